@@ -1,0 +1,7 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// String members of one JSON object, one database row (NULL read as empty) or one status change; byte-wise key order.
+using FieldMap = std::map<std::string, std::string>;

@@ -1,0 +1,161 @@
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vr500test.XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedRoot::ScopedRoot() {
+    if (const char* old = std::getenv("VR500_ROOT")) {
+        hadPrevious_ = true;
+        previous_ = old;
+    }
+    ::setenv("VR500_ROOT", dir_.path().c_str(), 1);
+}
+
+ScopedRoot::~ScopedRoot() {
+    if (hadPrevious_)
+        ::setenv("VR500_ROOT", previous_.c_str(), 1);
+    else
+        ::unsetenv("VR500_ROOT");
+}
+
+std::string binaryPath(const std::string& name) { return std::string(VR500_BINARY_DIR) + "/bin/" + name; }
+std::string sourcePath(const std::string& relative) { return std::string(VR500_SOURCE_DIR) + "/" + relative; }
+
+namespace {
+
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        const std::string key = text.substr(0, text.find('='));
+        bool overridden = false;
+        for (const auto& e : extra)
+            overridden = overridden || e.substr(0, e.find('=')) == key;
+        if (!overridden)
+            merged.push_back(text);
+    }
+    merged.insert(merged.end(), extra.begin(), extra.end());
+    return merged;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (auto& t : texts)
+        result.push_back(t.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+pid_t spawnWithFd(const std::vector<std::string>& argv, int outFd, const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = mergedEnvironment(extraEnv);
+    auto argp = pointers(args);
+    auto envp = pointers(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, outFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        throw std::runtime_error("posix_spawn " + argv[0] + ": " + std::strerror(rc));
+    return pid;
+}
+
+} // namespace
+
+int waitProcess(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+    TempDir dir;
+    const std::string outPath = dir.path() + "/output";
+    const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot create output file");
+    const pid_t pid = spawnWithFd(argv, fd, extraEnv);
+    ::close(fd);
+    ProcessResult result;
+    result.exitCode = waitProcess(pid);
+    result.output = readWholeFile(outPath);
+    return result;
+}
+
+pid_t spawnProcess(const std::vector<std::string>& argv, const std::string& outputFile,
+                   const std::vector<std::string>& extraEnv) {
+    int fd = -1;
+    if (!outputFile.empty()) {
+        fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw std::runtime_error("cannot open " + outputFile);
+    }
+    const pid_t pid = spawnWithFd(argv, fd, extraEnv);
+    if (fd >= 0)
+        ::close(fd);
+    return pid;
+}
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool sleepFor(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return true;
+}
+
+} // namespace testsupport

@@ -1,0 +1,70 @@
+// Shared pieces of the test programs: temporary folders, a private VR500_ROOT, real child processes.
+#pragma once
+
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A temporary folder set as VR500_ROOT for the life of the object.
+class ScopedRoot {
+public:
+    ScopedRoot();
+    ~ScopedRoot();
+    const std::string& path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+// Path of a program built into the tree's bin folder (programs, tools and test helpers).
+std::string binaryPath(const std::string& name);
+std::string sourcePath(const std::string& relative);
+
+struct ProcessResult {
+    int exitCode = -1; // exit status, or 128 + signal
+    std::string output; // stdout and stderr together
+};
+
+// Starts argv[0] (a path) with posix_spawn and waits for it; output is collected.
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
+// Starts without waiting; stdout and stderr go to the given file (or are dropped when it is empty).
+pid_t spawnProcess(const std::vector<std::string>& argv, const std::string& outputFile = {},
+                   const std::vector<std::string>& extraEnv = {});
+// Waits for a child started by spawnProcess; returns its exit code (128 + signal when killed).
+int waitProcess(pid_t pid);
+
+std::string readWholeFile(const std::string& path);
+void writeWholeFile(const std::string& path, const std::string& bytes);
+
+// Polls condition every 10 ms until it holds or the limit passes; returns its last answer.
+template <typename Condition> bool waitUntil(Condition condition, int limitMs = 10000);
+
+bool sleepFor(int ms);
+
+} // namespace testsupport
+
+template <typename Condition> bool testsupport::waitUntil(Condition condition, int limitMs) {
+    for (int waited = 0; waited < limitMs; waited += 10) {
+        if (condition())
+            return true;
+        sleepFor(10);
+    }
+    return condition();
+}

@@ -22,4 +22,6 @@ struct AccessRule {
 using AccessRules = std::vector<AccessRule>;
 
 // The one rule every caller passes: everyone, full access.
-inline AccessRules everyoneFullAccess() { return {AccessRule{TrusteeKind::everyone, true, GENERIC_ALL, {}}}; }
+inline AccessRules everyoneFullAccess() {
+    return {AccessRule{TrusteeKind::everyone, true, GENERIC_ALL, {}}};
+}

@@ -9,14 +9,14 @@
 
 inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
 
-std::u16string normalizePathSeparator(const std::u16string& path, char16_t separator);
+std::u16string normalizePathSeparator(const std::u16string &path, char16_t separator);
 
-bool existFile(const std::u16string& path);
-bool readFile(const std::u16string& path, std::string& out, uint64_t offset = 0, uint32_t length = 0xFFFFFFFFu);
-bool writeFile(const std::u16string& path, const std::string& bytes, const AccessRules* rules = nullptr,
+bool existFile(const std::u16string &path);
+bool readFile(const std::u16string &path, std::string &out, uint64_t offset = 0, uint32_t length = 0xFFFFFFFFu);
+bool writeFile(const std::u16string &path, const std::string &bytes, const AccessRules *rules = nullptr,
                uint32_t flagsAndAttributes = FILE_ATTRIBUTE_NORMAL);
-bool deleteFile(const std::u16string& path);
-bool isDirectory(const std::u16string& path);
-bool copyFile(const std::u16string& source, const std::u16string& target, bool overwrite);
-bool createDirectories(const std::u16string& path, const AccessRules* rules = nullptr);
-std::vector<std::u16string> getFileList(const std::u16string& folder);
+bool deleteFile(const std::u16string &path);
+bool isDirectory(const std::u16string &path);
+bool copyFile(const std::u16string &source, const std::u16string &target, bool overwrite);
+bool createDirectories(const std::u16string &path, const AccessRules *rules = nullptr);
+std::vector<std::u16string> getFileList(const std::u16string &folder);

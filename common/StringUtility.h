@@ -10,9 +10,9 @@ inline constexpr uint32_t CP_ACP = 0;
 inline constexpr uint32_t CP_UTF8 = 65001;
 
 // Strict decoder: number of units converted (or needed when capacity is 0); 0 on any failure.
-int32_t utf8ToUtf16(const char* source, int32_t sourceLength, char16_t* destination, int32_t capacity);
+int32_t utf8ToUtf16(const char *source, int32_t sourceLength, char16_t *destination, int32_t capacity);
 // Strict encoder: out is replaced on success and left untouched on failure.
-void utf16ToUtf8(std::u16string_view source, std::string& out);
+void utf16ToUtf8(std::u16string_view source, std::string &out);
 
 std::string toUtf8(std::u16string_view source);
 std::u16string fromUtf8(std::string_view source);

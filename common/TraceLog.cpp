@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-TraceControlBlock& traceControlBlock() {
+TraceControlBlock &traceControlBlock() {
     static TraceControlBlock block;
     return block;
 }
@@ -25,12 +25,16 @@ int traceMessageNumber(int level, int flag) {
     }
 }
 
-void registerTraceProvider() { traceControlBlock().initialised.store(true); }
-void unregisterTraceProvider() { traceControlBlock().initialised.store(false); }
+void registerTraceProvider() {
+    traceControlBlock().initialised.store(true);
+}
+void unregisterTraceProvider() {
+    traceControlBlock().initialised.store(false);
+}
 
-void sendTraceMessage(uint64_t, int, const char*, int, const char*, const char*) {}
+void sendTraceMessage(uint64_t, int, const char *, int, const char *, const char *) {}
 
-void traceLog(int level, int flag, const char* file, int line, const char* function, const char* text) {
+void traceLog(int level, int flag, const char *file, int line, const char *function, const char *text) {
     if (!file || !function || !text)
         return;
     const int number = traceMessageNumber(level, flag);
@@ -39,7 +43,7 @@ void traceLog(int level, int flag, const char* file, int line, const char* funct
     sendTraceMessage(traceControlBlock().logger.load(), number, file, line, function, text);
 }
 
-void traceLogFormat(int level, int flag, const char* file, int line, const char* function, const char* format, ...) {
+void traceLogFormat(int level, int flag, const char *file, int line, const char *function, const char *format, ...) {
     if (!file || !function || !format)
         return;
     char buffer[1024] = {};

@@ -14,7 +14,7 @@ struct TraceControlBlock {
     std::atomic<bool> initialised{false};
 };
 
-TraceControlBlock& traceControlBlock();
+TraceControlBlock &traceControlBlock();
 
 inline constexpr int TRACE_LEVEL_ERROR = 1;
 inline constexpr int TRACE_LEVEL_INFORMATION = 4;
@@ -27,7 +27,7 @@ int traceMessageNumber(int level, int flag);
 
 // The enable test: initialised, flag bit set, level at or above the record's threshold.
 inline bool traceEnabled(int level, int flag) {
-    const TraceControlBlock& block = traceControlBlock();
+    const TraceControlBlock &block = traceControlBlock();
     if (!block.initialised.load(std::memory_order_acquire))
         return false;
     if ((block.flags.load(std::memory_order_relaxed) & static_cast<uint32_t>(flag)) == 0)
@@ -42,9 +42,9 @@ void registerTraceProvider();
 void unregisterTraceProvider();
 
 // Sends one record; makes no enable test of its own. A null string is sent as "NULL".
-void sendTraceMessage(uint64_t logger, int messageNumber, const char* file, int line, const char* function,
-                      const char* text);
+void sendTraceMessage(uint64_t logger, int messageNumber, const char *file, int line, const char *function,
+                      const char *text);
 
-void traceLog(int level, int flag, const char* file, int line, const char* function, const char* text);
-void traceLogFormat(int level, int flag, const char* file, int line, const char* function, const char* format, ...)
+void traceLog(int level, int flag, const char *file, int line, const char *function, const char *text);
+void traceLogFormat(int level, int flag, const char *file, int line, const char *function, const char *format, ...)
     __attribute__((format(printf, 6, 7)));

@@ -5,7 +5,7 @@
 
 class TraceScope {
 public:
-    TraceScope(const char* file, int line, const char* function) : file_(file), line_(line), function_(function) {
+    TraceScope(const char *file, int line, const char *function) : file_(file), line_(line), function_(function) {
         if (traceEnabled(TRACE_LEVEL_VERBOSE, TRACE_FLAG_1))
             sendTraceMessage(traceControlBlock().logger.load(std::memory_order_relaxed), 16, file_, line_, function_,
                              "Called.");
@@ -15,13 +15,13 @@ public:
             sendTraceMessage(traceControlBlock().logger.load(std::memory_order_relaxed), 16, file_, line_, function_,
                              "End.");
     }
-    TraceScope(const TraceScope&) = delete;
-    TraceScope& operator=(const TraceScope&) = delete;
+    TraceScope(const TraceScope &) = delete;
+    TraceScope &operator=(const TraceScope &) = delete;
 
 private:
-    const char* file_;
+    const char *file_;
     int line_;
-    const char* function_;
+    const char *function_;
 };
 
 // One line per traced function: TRACE_FUNCTION("Class::method");

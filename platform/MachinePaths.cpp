@@ -10,13 +10,13 @@ namespace platform {
 
 namespace {
 
-std::string underRoot(const char* relative, const char* installed) {
+std::string underRoot(const char *relative, const char *installed) {
     const std::string root = rootFolder();
     return root.empty() ? std::string(installed) : root + "/" + relative;
 }
 
 // Creates every missing parent with mode 0755 (root-owned defaults) or as a shared folder below a test root.
-bool makeParents(const std::string& path) {
+bool makeParents(const std::string &path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0)
         return true;
@@ -31,7 +31,7 @@ bool makeParents(const std::string& path) {
     return true;
 }
 
-bool makeFolder(const std::string& path, mode_t mode) {
+bool makeFolder(const std::string &path, mode_t mode) {
     if (!makeParents(path))
         return false;
     if (::mkdir(path.c_str(), mode) != 0)
@@ -43,7 +43,7 @@ bool makeFolder(const std::string& path, mode_t mode) {
 } // namespace
 
 std::string rootFolder() {
-    const char* root = std::getenv("VR500_ROOT");
+    const char *root = std::getenv("VR500_ROOT");
     if (!root || !*root)
         return {};
     std::string value(root);
@@ -52,11 +52,21 @@ std::string rootFolder() {
     return value;
 }
 
-std::string printerStoreFolder() { return underRoot("printers", "/var/lib/vr500/printers"); }
-std::string commonAppDataFolder() { return underRoot("ProgramData", "/var/lib/vr500/ProgramData"); }
-std::string kernelObjectFolder() { return underRoot("objects", "/dev/shm/vr500"); }
-std::string notifierSettingsFile() { return underRoot("etc/notifier.json", "/etc/vr500/notifier.json"); }
-std::string traceFolder() { return underRoot("trace", "/dev/shm/vr500/trace"); }
+std::string printerStoreFolder() {
+    return underRoot("printers", "/var/lib/vr500/printers");
+}
+std::string commonAppDataFolder() {
+    return underRoot("ProgramData", "/var/lib/vr500/ProgramData");
+}
+std::string kernelObjectFolder() {
+    return underRoot("objects", "/dev/shm/vr500");
+}
+std::string notifierSettingsFile() {
+    return underRoot("etc/notifier.json", "/etc/vr500/notifier.json");
+}
+std::string traceFolder() {
+    return underRoot("trace", "/dev/shm/vr500/trace");
+}
 
 std::string userSessionFolder(uid_t uid) {
     const std::string name = "session-" + std::to_string(uid);
@@ -64,7 +74,7 @@ std::string userSessionFolder(uid_t uid) {
     return root.empty() ? "/dev/shm/vr500/" + name : root + "/" + name;
 }
 
-bool ensureSharedFolder(const std::string& path) {
+bool ensureSharedFolder(const std::string &path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT || !makeFolder(path, 01777))
@@ -75,7 +85,7 @@ bool ensureSharedFolder(const std::string& path) {
     return S_ISDIR(st.st_mode) && (st.st_mode & 01777) == 01777;
 }
 
-bool ensureUserFolder(const std::string& path, uid_t uid) {
+bool ensureUserFolder(const std::string &path, uid_t uid) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT || !makeFolder(path, 0700))

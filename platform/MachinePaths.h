@@ -17,9 +17,9 @@ std::string traceFolder();
 
 // A folder every user may create entries in (mode 1777, like /tmp): created with that mode when missing, and
 // accepted only when it is a real folder (no link) with the sticky bit and world write bits set.
-bool ensureSharedFolder(const std::string& path);
+bool ensureSharedFolder(const std::string &path);
 // A folder of one user (mode 0700, owned by uid): created when missing, and accepted only when it is a real folder
 // owned by uid with no access for anyone else.
-bool ensureUserFolder(const std::string& path, uid_t uid);
+bool ensureUserFolder(const std::string &path, uid_t uid);
 
 } // namespace platform

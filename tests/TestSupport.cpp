@@ -13,12 +13,12 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
+extern char **environ;
 
 namespace testsupport {
 
 TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
+    const char *base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/vr500test.XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -33,7 +33,7 @@ TempDir::~TempDir() {
 }
 
 ScopedRoot::ScopedRoot() {
-    if (const char* old = std::getenv("VR500_ROOT")) {
+    if (const char *old = std::getenv("VR500_ROOT")) {
         hadPrevious_ = true;
         previous_ = old;
     }
@@ -47,18 +47,22 @@ ScopedRoot::~ScopedRoot() {
         ::unsetenv("VR500_ROOT");
 }
 
-std::string binaryPath(const std::string& name) { return std::string(VR500_BINARY_DIR) + "/bin/" + name; }
-std::string sourcePath(const std::string& relative) { return std::string(VR500_SOURCE_DIR) + "/" + relative; }
+std::string binaryPath(const std::string &name) {
+    return std::string(VR500_BINARY_DIR) + "/bin/" + name;
+}
+std::string sourcePath(const std::string &relative) {
+    return std::string(VR500_SOURCE_DIR) + "/" + relative;
+}
 
 namespace {
 
-std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra) {
+std::vector<std::string> mergedEnvironment(const std::vector<std::string> &extra) {
     std::vector<std::string> merged;
-    for (char** entry = environ; *entry; ++entry) {
+    for (char **entry = environ; *entry; ++entry) {
         const std::string text(*entry);
         const std::string key = text.substr(0, text.find('='));
         bool overridden = false;
-        for (const auto& e : extra)
+        for (const auto &e : extra)
             overridden = overridden || e.substr(0, e.find('=')) == key;
         if (!overridden)
             merged.push_back(text);
@@ -67,15 +71,15 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra
     return merged;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (auto& t : texts)
+std::vector<char *> pointers(std::vector<std::string> &texts) {
+    std::vector<char *> result;
+    for (auto &t : texts)
         result.push_back(t.data());
     result.push_back(nullptr);
     return result;
 }
 
-pid_t spawnWithFd(const std::vector<std::string>& argv, int outFd, const std::vector<std::string>& extraEnv) {
+pid_t spawnWithFd(const std::vector<std::string> &argv, int outFd, const std::vector<std::string> &extraEnv) {
     std::vector<std::string> args = argv;
     std::vector<std::string> env = mergedEnvironment(extraEnv);
     auto argp = pointers(args);
@@ -113,7 +117,7 @@ int waitProcess(pid_t pid) {
     return -1;
 }
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+ProcessResult runProcess(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv) {
     TempDir dir;
     const std::string outPath = dir.path() + "/output";
     const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -127,8 +131,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector
     return result;
 }
 
-pid_t spawnProcess(const std::vector<std::string>& argv, const std::string& outputFile,
-                   const std::vector<std::string>& extraEnv) {
+pid_t spawnProcess(const std::vector<std::string> &argv, const std::string &outputFile,
+                   const std::vector<std::string> &extraEnv) {
     int fd = -1;
     if (!outputFile.empty()) {
         fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -141,14 +145,14 @@ pid_t spawnProcess(const std::vector<std::string>& argv, const std::string& outp
     return pid;
 }
 
-std::string readWholeFile(const std::string& path) {
+std::string readWholeFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void writeWholeFile(const std::string& path, const std::string& bytes) {
+void writeWholeFile(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }

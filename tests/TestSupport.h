@@ -2,8 +2,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -12,9 +12,9 @@ class TempDir {
 public:
     TempDir();
     ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
 
 private:
     std::string path_;
@@ -25,7 +25,7 @@ class ScopedRoot {
 public:
     ScopedRoot();
     ~ScopedRoot();
-    const std::string& path() const { return dir_.path(); }
+    const std::string &path() const { return dir_.path(); }
 
 private:
     TempDir dir_;
@@ -34,24 +34,24 @@ private:
 };
 
 // Path of a program built into the tree's bin folder (programs, tools and test helpers).
-std::string binaryPath(const std::string& name);
-std::string sourcePath(const std::string& relative);
+std::string binaryPath(const std::string &name);
+std::string sourcePath(const std::string &relative);
 
 struct ProcessResult {
-    int exitCode = -1; // exit status, or 128 + signal
+    int exitCode = -1;  // exit status, or 128 + signal
     std::string output; // stdout and stderr together
 };
 
 // Starts argv[0] (a path) with posix_spawn and waits for it; output is collected.
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
+ProcessResult runProcess(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {});
 // Starts without waiting; stdout and stderr go to the given file (or are dropped when it is empty).
-pid_t spawnProcess(const std::vector<std::string>& argv, const std::string& outputFile = {},
-                   const std::vector<std::string>& extraEnv = {});
+pid_t spawnProcess(const std::vector<std::string> &argv, const std::string &outputFile = {},
+                   const std::vector<std::string> &extraEnv = {});
 // Waits for a child started by spawnProcess; returns its exit code (128 + signal when killed).
 int waitProcess(pid_t pid);
 
-std::string readWholeFile(const std::string& path);
-void writeWholeFile(const std::string& path, const std::string& bytes);
+std::string readWholeFile(const std::string &path);
+void writeWholeFile(const std::string &path, const std::string &bytes);
 
 // Polls condition every 10 ms until it holds or the limit passes; returns its last answer.
 template <typename Condition> bool waitUntil(Condition condition, int limitMs = 10000);

@@ -1,0 +1,51 @@
+// The history database of one printer: its SQLite file and the sent images beside it.
+#pragma once
+
+#include "FieldMap.h"
+#include "JobInfo.h"
+#include "SQLite3Wrapper.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class FaxHistoryStorage {
+public:
+    // No object when the folder, the database or the schema cannot be had.
+    static std::unique_ptr<FaxHistoryStorage> create(const std::string &printerName);
+    virtual ~FaxHistoryStorage();
+    FaxHistoryStorage(const FaxHistoryStorage &) = delete;
+    FaxHistoryStorage &operator=(const FaxHistoryStorage &) = delete;
+
+    bool initialize();
+    bool createTable();
+    // True when the job is stored with all its destinations, or when the options say to keep nothing.
+    bool addJob(const JobInfo &job);
+    // True when the update statement ran, also when no row has the track id.
+    bool updateJob(const std::string &trackid, const FieldMap &changes);
+    // Every job when column or value is empty; otherwise the jobs whose column holds value. Empty on failure.
+    std::vector<JobInfo> getHistory(const std::string &column, const std::string &value);
+    // True when jobs beyond the number to keep were deleted.
+    bool deleteOld();
+    bool updateOption();
+    // The printer's history folder ending in "/", or empty text when the printer gives no usable folder.
+    static std::string getSaveFolderPath(const std::string &printerName);
+    bool deleteImageFile(const FieldMap &job);
+
+    static FieldMap trimQueryData(const FieldMap &record);
+    // No statement when a member is not a column of the table.
+    static std::optional<std::string> makeInsertQuery(const std::string &table, const FieldMap &record);
+    static std::optional<std::string> makeUpdateQuery(const std::string &trackid, const FieldMap &changes);
+
+private:
+    explicit FaxHistoryStorage(const std::string &printerName);
+    bool insertRow(const std::string &table, const FieldMap &record);
+
+    std::string printerName;
+    int32_t savenum = 500;
+    std::string savecontents = "history";
+    std::string saveFolder;
+    std::unique_ptr<SQLite3Wrapper> database;
+};

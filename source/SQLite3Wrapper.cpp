@@ -1,0 +1,140 @@
+#include "SQLite3Wrapper.h"
+
+#include "TraceScope.h"
+
+#include <iterator>
+#include <sqlite3.h>
+
+namespace {
+
+struct HashMapTarget {
+    const std::string &keyColumn;
+    SQLite3Wrapper::KeyedRows &rows;
+};
+
+// The first of two columns with one name wins, as the row map keeps the first value.
+FieldMap makeRow(int count, char **values, char **names) {
+    FieldMap row;
+    for (int i = 0; i < count; ++i) {
+        if (names[i])
+            row.emplace(names[i], values[i] ? values[i] : "");
+    }
+    return row;
+}
+
+int getTableCallback(void *userData, int count, char **values, char **names) {
+    if (!userData || count <= 0 || !values || !names)
+        return 1;
+    static_cast<SQLite3Wrapper::RowList *>(userData)->push_back(makeRow(count, values, names));
+    return 0;
+}
+
+// A plain insert of an equal key goes before the present ones; inserting after the last of them keeps
+// the delivery order.
+void appendKeyed(SQLite3Wrapper::KeyedRows &rows, const std::string &key, FieldMap row) {
+    auto [first, last] = rows.equal_range(key);
+    if (first == last) {
+        rows.emplace(key, std::move(row));
+        return;
+    }
+    auto lastEqual = first;
+    for (auto it = first; it != last; ++it)
+        lastEqual = it;
+    rows.emplace_hint(lastEqual, key, std::move(row));
+}
+
+int getHashMapCallback(void *userData, int count, char **values, char **names) {
+    if (!userData || count <= 0 || !values || !names)
+        return 1;
+    auto *target = static_cast<HashMapTarget *>(userData);
+    FieldMap row = makeRow(count, values, names);
+    const auto key = row.find(target->keyColumn);
+    if (key == row.end() || key->second.empty())
+        return 0;
+    const std::string keyValue = key->second;
+    appendKeyed(target->rows, keyValue, std::move(row));
+    return 0;
+}
+
+int getScalarCallback(void *userData, int count, char **values, char **) {
+    if (!userData || count <= 0 || !values)
+        return 1;
+    *static_cast<std::string *>(userData) = values[0] ? values[0] : "";
+    return 0;
+}
+
+} // namespace
+
+SQLite3Wrapper::SQLite3Wrapper() {
+    TRACE_FUNCTION("SQLite3Wrapper::SQLite3Wrapper");
+}
+
+SQLite3Wrapper::~SQLite3Wrapper() {
+    TRACE_FUNCTION("SQLite3Wrapper::~SQLite3Wrapper");
+    sqlite3_close(db);
+}
+
+bool SQLite3Wrapper::open(const std::string &path) {
+    TRACE_FUNCTION("SQLite3Wrapper::open");
+    if (db)
+        return false;
+    sqlite3 *handle = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        return false;
+    }
+    sqlite3_busy_timeout(handle, 10000);
+    sqlite3_exec(handle, "PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
+    db = handle;
+    return true;
+}
+
+bool SQLite3Wrapper::begin() {
+    TRACE_FUNCTION("SQLite3Wrapper::begin");
+    return run("BEGIN IMMEDIATE;", nullptr, nullptr);
+}
+
+bool SQLite3Wrapper::commit() {
+    TRACE_FUNCTION("SQLite3Wrapper::commit");
+    if (run("COMMIT;", nullptr, nullptr))
+        return true;
+    // A refused COMMIT leaves the transaction open, and with it the write lock every other connection waits for.
+    run("ROLLBACK;", nullptr, nullptr);
+    return false;
+}
+
+bool SQLite3Wrapper::rollback() {
+    TRACE_FUNCTION("SQLite3Wrapper::rollback");
+    return run("ROLLBACK;", nullptr, nullptr);
+}
+
+bool SQLite3Wrapper::exec(const std::string &sql) {
+    TRACE_FUNCTION("SQLite3Wrapper::exec");
+    return run(sql, nullptr, nullptr);
+}
+
+bool SQLite3Wrapper::getTable(const std::string &sql, RowList &rows) {
+    TRACE_FUNCTION("SQLite3Wrapper::getTable");
+    return run(sql, getTableCallback, &rows);
+}
+
+bool SQLite3Wrapper::getHashMap(const std::string &sql, const std::string &keyColumn, KeyedRows &rows) {
+    TRACE_FUNCTION("SQLite3Wrapper::getHashMap");
+    HashMapTarget target{keyColumn, rows};
+    return run(sql, getHashMapCallback, &target);
+}
+
+bool SQLite3Wrapper::getScalar(const std::string &sql, std::string &out) {
+    TRACE_FUNCTION("SQLite3Wrapper::getScalar");
+    std::string collected;
+    if (!run(sql, getScalarCallback, &collected))
+        return false;
+    out = collected;
+    return true;
+}
+
+bool SQLite3Wrapper::run(const std::string &sql, int (*callback)(void *, int, char **, char **), void *userData) {
+    if (!db)
+        return false;
+    return sqlite3_exec(db, sql.c_str(), callback, userData, nullptr) == SQLITE_OK;
+}

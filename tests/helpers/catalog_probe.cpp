@@ -1,0 +1,37 @@
+// Prints the language this process chose and its "success" text; with "threads" the first lookup is made by
+// several threads at once and "same" is printed when all of them got one table.
+#include "MessageCatalog.h"
+#include "StringUtility.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+int main(int argc, char **argv) {
+    const MessageTable *first = nullptr;
+    if (argc > 1 && std::strcmp(argv[1], "threads") == 0) {
+        std::atomic<bool> go{false};
+        std::vector<const MessageTable *> seen(8, nullptr);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&, i] {
+                while (!go.load())
+                    std::this_thread::yield();
+                seen[i] = &getCurrentMessageTable();
+            });
+        go = true;
+        for (auto &t : threads)
+            t.join();
+        bool same = true;
+        for (auto *table : seen)
+            same = same && table == seen.front();
+        std::printf("%s\n", same ? "same" : "different");
+        first = seen.front();
+    } else {
+        first = &getCurrentMessageTable();
+    }
+    std::printf("%s\n%s\n", toUtf8(getUILanguageName()).c_str(), toUtf8(getMessage(*first, u"success")).c_str());
+    return 0;
+}

@@ -161,8 +161,15 @@ Probe probe(const std::vector<std::string> &env, bool threads = false) {
     std::vector<std::string> argv = {testsupport::binaryPath("catalog_probe")};
     if (threads)
         argv.push_back("threads");
-    std::vector<std::string> fullEnv = {"LC_ALL=", "LC_MESSAGES=", "LANG="};
-    fullEnv.insert(fullEnv.end(), env.begin(), env.end());
+    std::vector<std::string> fullEnv = env;
+    for (const char* cleared : {"LC_ALL=", "LC_MESSAGES=", "LANG="}) {
+        const std::string key(cleared);
+        bool given = false;
+        for (const auto& e : env)
+            given = given || e.rfind(key, 0) == 0;
+        if (!given)
+            fullEnv.push_back(key);
+    }
     auto result = testsupport::runProcess(argv, fullEnv);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     Probe p;

@@ -44,7 +44,7 @@ const MessageTable messageTableBrazilian = {
     {u"menu_help_apphelp", u"Ajuda"},
     {u"history_total", u"Número total de registros:"},
     {u"search_condition", u"Critério de pesquisa"},
-    {u"sendtime", u"Data/Hora"},
+    {u"sendtime", u"Data/hora"},
     {u"jobname", u"Nome do arquivo do documento original"},
     {u"userid", u"ID do usuário"},
     {u"windowslogonusername", u"Nome de logon do Windows"},

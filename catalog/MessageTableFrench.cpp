@@ -44,7 +44,7 @@ const MessageTable messageTableFrench = {
     {u"menu_help_apphelp", u"Aide"},
     {u"history_total", u"Nombre total de journaux :"},
     {u"search_condition", u"Critère de recherche"},
-    {u"sendtime", u"Date/Heure"},
+    {u"sendtime", u"Date/heure"},
     {u"jobname", u"Nom de fichier du document d'origine"},
     {u"userid", u"ID utilisateur"},
     {u"windowslogonusername", u"Nom de connexion Windows"},

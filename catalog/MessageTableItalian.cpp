@@ -44,7 +44,7 @@ const MessageTable messageTableItalian = {
     {u"menu_help_apphelp", u"Guida"},
     {u"history_total", u"Numero totale di registri:"},
     {u"search_condition", u"Criterio di ricerca"},
-    {u"sendtime", u"Data/Ora"},
+    {u"sendtime", u"Data/ora"},
     {u"jobname", u"Nome file del documento originale"},
     {u"userid", u"ID utente"},
     {u"windowslogonusername", u"Nome di accesso a Windows"},

@@ -96,7 +96,7 @@ const MessageTable messageTablePolish = {
     {u"power_off", u"Faks wyłączony"},
     {u"others_communication_error", u"Nie udało się pobrać stanu"},
     {u"history_delete_confirm_title", u"Potwierdzenie"},
-    {u"history_delete_confirm_text", u"Czy na pewno usunąć wszystkie wpisy dziennika?"},
+    {u"history_delete_confirm_text", u"Czy na pewno chcesz usunąć wszystkie wpisy dziennika?"},
     {u"history_detail_title", u"Szczegółowe informacje"},
     {u"history_detail_button_image", u"Wysłany obraz"},
     {u"history_detail_destination_total", u"Łączna liczba odbiorców:"},

@@ -44,7 +44,7 @@ const MessageTable messageTablePortuguese = {
     {u"menu_help_apphelp", u"Ajuda"},
     {u"history_total", u"Número total de registos:"},
     {u"search_condition", u"Critério de pesquisa"},
-    {u"sendtime", u"Data/Hora"},
+    {u"sendtime", u"Data/hora"},
     {u"jobname", u"Nome do ficheiro do documento original"},
     {u"userid", u"ID de utilizador"},
     {u"windowslogonusername", u"Nome de início de sessão do Windows"},

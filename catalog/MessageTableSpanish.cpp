@@ -44,7 +44,7 @@ const MessageTable messageTableSpanish = {
     {u"menu_help_apphelp", u"Ayuda"},
     {u"history_total", u"Número total de registros:"},
     {u"search_condition", u"Criterio de búsqueda"},
-    {u"sendtime", u"Fecha/Hora"},
+    {u"sendtime", u"Fecha/hora"},
     {u"jobname", u"Nombre de archivo del documento original"},
     {u"userid", u"ID de usuario"},
     {u"windowslogonusername", u"Nombre de inicio de sesión de Windows"},

@@ -40,6 +40,13 @@ bool makeFolder(const std::string &path, mode_t mode) {
     return ::chmod(path.c_str(), mode) == 0;
 }
 
+// lstat of the folder, made with mode first when missing.
+bool statOrCreate(const std::string &path, mode_t mode, struct stat &st) {
+    if (::lstat(path.c_str(), &st) == 0)
+        return true;
+    return errno == ENOENT && makeFolder(path, mode) && ::lstat(path.c_str(), &st) == 0;
+}
+
 } // namespace
 
 std::string rootFolder() {
@@ -76,13 +83,7 @@ std::string userSessionFolder(uid_t uid) {
 
 bool ensureSharedFolder(const std::string &path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT || !makeFolder(path, 01777))
-            return false;
-        if (::lstat(path.c_str(), &st) != 0)
-            return false;
-    }
-    return S_ISDIR(st.st_mode) && (st.st_mode & 01777) == 01777;
+    return statOrCreate(path, 01777, st) && S_ISDIR(st.st_mode) && (st.st_mode & 01777) == 01777;
 }
 
 bool ensureUserFolder(const std::string &path, uid_t uid) {
@@ -96,6 +97,11 @@ bool ensureUserFolder(const std::string &path, uid_t uid) {
             return false;
     }
     return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
+}
+
+bool ensureOwnerFolder(const std::string &path) {
+    struct stat st {};
+    return statOrCreate(path, 0755, st) && S_ISDIR(st.st_mode) && (st.st_mode & 022) == 0;
 }
 
 } // namespace platform

@@ -21,5 +21,8 @@ bool ensureSharedFolder(const std::string &path);
 // A folder of one user (mode 0700, owned by uid): created when missing, and accepted only when it is a real folder
 // owned by uid with no access for anyone else.
 bool ensureUserFolder(const std::string &path, uid_t uid);
+// A folder only its owner may change (mode 0755, like the spooler's data): created with its parents when missing,
+// and accepted only when it is a real folder (no link) that neither group nor others may write.
+bool ensureOwnerFolder(const std::string &path);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
@@ -143,6 +144,30 @@ pid_t spawnProcess(const std::vector<std::string> &argv, const std::string &outp
     if (fd >= 0)
         ::close(fd);
     return pid;
+}
+
+std::vector<std::string> asUser(const std::string &user, const std::vector<std::string> &argv,
+                                const std::string &groups) {
+    const struct passwd *entry = ::getpwnam(user.c_str());
+    if (!entry)
+        throw std::runtime_error("no user " + user);
+    std::vector<std::string> command{"/usr/bin/setpriv", "--reuid", std::to_string(entry->pw_uid), "--regid",
+                                     std::to_string(entry->pw_gid)};
+    if (groups.empty())
+        command.push_back("--clear-groups");
+    else
+        command.insert(command.end(), {"--groups", groups});
+    command.push_back("--");
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+std::string copyProgram(const std::string &name, const std::string &folder) {
+    const std::string target = folder + "/" + name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(binaryPath(name), target, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(target, std::filesystem::perms(0755));
+    return target;
 }
 
 std::string readWholeFile(const std::string &path) {

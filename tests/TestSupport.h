@@ -50,6 +50,13 @@ pid_t spawnProcess(const std::vector<std::string> &argv, const std::string &outp
 // Waits for a child started by spawnProcess; returns its exit code (128 + signal when killed).
 int waitProcess(pid_t pid);
 
+// For tests that run something as another user (root only): argv behind setpriv with that user's uid and gid and
+// no other groups (or the comma-separated supplementary groups given).
+std::vector<std::string> asUser(const std::string &user, const std::vector<std::string> &argv,
+                                const std::string &groups = {});
+// Copies a built program into folder with mode 0755, where another user can run it; returns the copy's path.
+std::string copyProgram(const std::string &name, const std::string &folder);
+
 std::string readWholeFile(const std::string &path);
 void writeWholeFile(const std::string &path, const std::string &bytes);
 

@@ -1,0 +1,124 @@
+#include "FaxHistoryLocalStorage.h"
+
+#include "StringUtility.h"
+#include "SystemInfo.h"
+#include "TraceScope.h"
+
+namespace {
+
+// Printer data texts are UTF-16LE, up to the first NUL unit or the end of the data.
+std::u16string textOf(const std::string &bytes) {
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (unit == 0)
+            break;
+        text += unit;
+    }
+    return text;
+}
+
+// One folder name: an empty part, "." or ".." or a separator would put the folder somewhere else.
+bool isFolderName(const std::u16string &name) {
+    return !name.empty() && name != u"." && name != u".." && name.find(u'/') == std::u16string::npos;
+}
+
+} // namespace
+
+FaxHistoryLocalStorage::FaxHistoryLocalStorage(const std::u16string &printerName) : printerName_(printerName) {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::FaxHistoryLocalStorage");
+}
+
+std::u16string FaxHistoryLocalStorage::getDriverDirPath() {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::getDriverDirPath");
+    if (!init())
+        return {};
+    const std::u16string appData = SystemInfo().getCommonAppDataPath();
+    const std::u16string driver = getDriverName();
+    if (appData.empty() || !isFolderName(driver))
+        return {};
+    return appData + u"/VORAN_DRV/" + driver + u"/";
+}
+
+std::u16string FaxHistoryLocalStorage::getSaveFolderPath() {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::getSaveFolderPath");
+    const bool v4 = isV4();
+    const std::u16string driverFolder = getDriverDirPath();
+    const std::u16string folderName = getPrinterName();
+    if (driverFolder.empty() || !isFolderName(folderName))
+        return {};
+    if (v4)
+        return driverFolder + u"history/" + folderName + u"/";
+    return driverFolder + folderName + u"/history/";
+}
+
+bool FaxHistoryLocalStorage::isV4() {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::isV4");
+    return init() && !getPrintQueueV4DriverDirectory().empty();
+}
+
+std::u16string FaxHistoryLocalStorage::getPrinterName() {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::getPrinterName");
+    if (!init())
+        return {};
+    const std::u16string queueDirectory = getPrintQueueV4DriverDirectory();
+    if (!queueDirectory.empty())
+        return queueDirectory;
+    std::string buffer;
+    if (!getDriverDataEx("\\PrinterDriverData", "common_scope::PrinterDirectoryName", buffer))
+        return {};
+    return textOf(buffer);
+}
+
+bool FaxHistoryLocalStorage::init() {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::init");
+    if (printer_.isOpen())
+        return true;
+    const std::string name = toUtf8(printerName_);
+    return !name.empty() && printer_.open(name);
+}
+
+std::u16string FaxHistoryLocalStorage::getDriverName() {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::getDriverName");
+    std::string buffer;
+    if (!getDriverDataEx("\\", "Printer Driver", buffer))
+        return {};
+    return textOf(buffer);
+}
+
+std::u16string FaxHistoryLocalStorage::getPrintQueueV4DriverDirectory() {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::getPrintQueueV4DriverDirectory");
+    std::string buffer;
+    if (getDriverDataEx("\\", "PrintQueueV4DriverDirectory", buffer)) {
+        std::u16string directory = textOf(buffer);
+        if (!directory.empty())
+            return directory;
+    }
+    // A connection to a print server names its folder after the server's queue.
+    std::u16string serverName;
+    if (getPrinterInfo(serverName) && !serverName.empty()) {
+        buffer.clear();
+        if (getDriverDataEx("\\", "Name", buffer))
+            return textOf(buffer);
+    }
+    return {};
+}
+
+bool FaxHistoryLocalStorage::getDriverDataEx(std::string_view key, std::string_view valueName, std::string &buffer) {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::getDriverDataEx");
+    std::string bytes;
+    if (!printer_.getDataEx(key, valueName, bytes) || bytes.empty())
+        return false;
+    buffer = std::move(bytes);
+    return true;
+}
+
+bool FaxHistoryLocalStorage::getPrinterInfo(std::u16string &serverName) {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::getPrinterInfo");
+    std::string name;
+    if (!printer_.getServerName(name))
+        return false;
+    serverName = fromUtf8(name);
+    return true;
+}

@@ -1,0 +1,19 @@
+// The history options of a printer, kept as a JSON document in its printer data.
+#pragma once
+
+#include "SaveOption.h"
+
+#include <string>
+
+class FaxHistoryOptionAccess {
+public:
+    // Read afresh on every call; whatever cannot be read gives the defaults of the fields it affects.
+    static SaveOption get(const std::string &printerName);
+    // Stores "savenum" and "savecontents" of an option-tool document for its "printername"; true when written.
+    static bool set(const std::string &document);
+
+private:
+    static std::string getFaxHistoryOptionData(const std::string &printerName);
+    static std::string findValue(const std::string &text, const std::string &name);
+    static bool setFaxHistoryOptionData(const std::string &printerName, const std::string &text);
+};

@@ -6,19 +6,6 @@
 
 namespace {
 
-// Printer data texts are UTF-16LE, up to the first NUL unit or the end of the data.
-std::u16string textOf(const std::string &bytes) {
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        text += unit;
-    }
-    return text;
-}
-
 // One folder name: an empty part, "." or ".." or a separator would put the folder somewhere else.
 bool isFolderName(const std::u16string &name) {
     return !name.empty() && name != u"." && name != u".." && name.find(u'/') == std::u16string::npos;
@@ -68,7 +55,7 @@ std::u16string FaxHistoryLocalStorage::getPrinterName() {
     std::string buffer;
     if (!getDriverDataEx("\\PrinterDriverData", "common_scope::PrinterDirectoryName", buffer))
         return {};
-    return textOf(buffer);
+    return platform::textValueOf(buffer);
 }
 
 bool FaxHistoryLocalStorage::init() {
@@ -84,14 +71,14 @@ std::u16string FaxHistoryLocalStorage::getDriverName() {
     std::string buffer;
     if (!getDriverDataEx("\\", "Printer Driver", buffer))
         return {};
-    return textOf(buffer);
+    return platform::textValueOf(buffer);
 }
 
 std::u16string FaxHistoryLocalStorage::getPrintQueueV4DriverDirectory() {
     TRACE_FUNCTION("FaxHistoryLocalStorage::getPrintQueueV4DriverDirectory");
     std::string buffer;
     if (getDriverDataEx("\\", "PrintQueueV4DriverDirectory", buffer)) {
-        std::u16string directory = textOf(buffer);
+        std::u16string directory = platform::textValueOf(buffer);
         if (!directory.empty())
             return directory;
     }
@@ -100,7 +87,7 @@ std::u16string FaxHistoryLocalStorage::getPrintQueueV4DriverDirectory() {
     if (getPrinterInfo(serverName) && !serverName.empty()) {
         buffer.clear();
         if (getDriverDataEx("\\", "Name", buffer))
-            return textOf(buffer);
+            return platform::textValueOf(buffer);
     }
     return {};
 }

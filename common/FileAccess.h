@@ -2,12 +2,16 @@
 #pragma once
 
 #include "AccessRule.h"
+#include "NamedLock.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// The lock of the name "Global\" + name, open to every user; no handle when it cannot be had.
+platform::NamedLock createGlobalMutex(const std::u16string &name);
 
 std::u16string normalizePathSeparator(const std::u16string &path, char16_t separator);
 

@@ -1,0 +1,206 @@
+#include "SecurityDescriptor.h"
+
+#include "StringUtility.h"
+
+#include <cerrno>
+#include <grp.h>
+#include <new>
+#include <optional>
+#include <pwd.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint64_t SECURITY_WORLD_SID_AUTHORITY = 1;
+constexpr uint64_t SECURITY_CREATOR_SID_AUTHORITY = 3;
+constexpr uint64_t SECURITY_NT_AUTHORITY = 5;
+// Unix users and groups as Windows interoperability names them: S-1-22-1-uid and S-1-22-2-gid.
+constexpr uint64_t unixAuthority = 22;
+constexpr uint32_t unixUserRid = 1;
+constexpr uint32_t unixGroupRid = 2;
+
+constexpr uint32_t aclHeaderSize = 8;
+constexpr uint32_t aceHeaderAndMaskSize = 8;
+
+// Raised and caught inside createSecurityDescriptor; the text never leaves it.
+class DescriptorError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::unique_ptr<Sid> makeSid(uint64_t authority, std::vector<uint32_t> subAuthorities) {
+    return std::make_unique<Sid>(Sid{authority, std::move(subAuthorities)});
+}
+
+std::unique_ptr<Sid> sidOf(const AccessRule &rule) {
+    switch (rule.trustee) {
+    case TrusteeKind::administrators:
+        return makeSid(SECURITY_NT_AUTHORITY, {32, 544});
+    case TrusteeKind::localSystem:
+        return makeSid(SECURITY_NT_AUTHORITY, {18});
+    case TrusteeKind::creatorOwner:
+        return makeSid(SECURITY_CREATOR_SID_AUTHORITY, {0});
+    case TrusteeKind::everyone:
+        return makeSid(SECURITY_WORLD_SID_AUTHORITY, {0});
+    case TrusteeKind::account:
+        return getAccountSid(rule.accountName);
+    }
+    return nullptr;
+}
+
+// The list's size is a 16-bit field.
+bool initializeAcl(Acl &acl, uint32_t length) {
+    if (length < aclHeaderSize || length > 0xFFFF)
+        return false;
+    acl.size = static_cast<uint16_t>(length);
+    acl.used = aclHeaderSize;
+    return true;
+}
+
+bool addAce(Acl &acl, const Ace &ace) {
+    if (ace.size < aceHeaderAndMaskSize || uint32_t(acl.used) + ace.size > acl.size)
+        return false;
+    acl.entries.push_back(ace);
+    acl.used = static_cast<uint16_t>(acl.used + ace.size);
+    return true;
+}
+
+std::optional<uint32_t> lookupId(const std::string &name, bool user) {
+    long hint = ::sysconf(user ? _SC_GETPW_R_SIZE_MAX : _SC_GETGR_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 1024);
+    for (;;) {
+        int rc = 0;
+        std::optional<uint32_t> id;
+        if (user) {
+            passwd entry{}, *found = nullptr;
+            rc = ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+            if (rc == 0 && found)
+                id = found->pw_uid;
+        } else {
+            group entry{}, *found = nullptr;
+            rc = ::getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+            if (rc == 0 && found)
+                id = found->gr_gid;
+        }
+        if (rc != ERANGE || buffer.size() > (1u << 20))
+            return id;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// rwx of one permission class for an access mask; reading or writing a folder needs its search bit too.
+mode_t classBits(uint32_t mask, bool folder) {
+    mode_t bits = 0;
+    if (mask & GENERIC_ALL)
+        bits |= folder ? 07 : 06;
+    if (mask & GENERIC_READ)
+        bits |= folder ? 05 : 04;
+    if (mask & GENERIC_WRITE)
+        bits |= folder ? 03 : 02;
+    if (mask & GENERIC_EXECUTE)
+        bits |= 01;
+    return bits;
+}
+
+// Owner, group and others as a mask of the classes (4, 2, 1) a SID speaks for; administrators and the local system
+// need none, as root passes every check.
+int classesOf(const Sid &sid, uid_t owner, gid_t group) {
+    const auto one = [&](uint32_t rid) { return sid.subAuthorities.size() == 1 && sid.subAuthorities[0] == rid; };
+    if (sid.authority == SECURITY_WORLD_SID_AUTHORITY && one(0))
+        return 7;
+    if (sid.authority == SECURITY_CREATOR_SID_AUTHORITY && one(0))
+        return 4;
+    if (sid.authority == unixAuthority && sid.subAuthorities.size() == 2) {
+        if (sid.subAuthorities[0] == unixUserRid && sid.subAuthorities[1] == owner)
+            return 4;
+        if (sid.subAuthorities[0] == unixGroupRid && sid.subAuthorities[1] == group)
+            return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+SecurityDescriptor *createSecurityDescriptor(const AccessRules &rules) {
+    std::unique_ptr<Acl> acl;
+    try {
+        std::vector<Ace> denied;
+        std::vector<Ace> allowed;
+        uint16_t total = 0;
+        for (const AccessRule &rule : rules) {
+            const std::unique_ptr<Sid> sid = sidOf(rule);
+            if (!sid)
+                throw DescriptorError("Cannnot allocate PSID");
+            Ace ace;
+            ace.type = rule.allow ? ACCESS_ALLOWED_ACE_TYPE : ACCESS_DENIED_ACE_TYPE;
+            ace.flags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+            ace.size = static_cast<uint16_t>(sid->length() + aceHeaderAndMaskSize);
+            ace.mask = rule.accessMask;
+            ace.sid = *sid;
+            total = static_cast<uint16_t>(total + ace.size);
+            (rule.allow ? allowed : denied).push_back(std::move(ace));
+        }
+        acl.reset(new (std::nothrow) Acl);
+        if (!acl)
+            throw DescriptorError("Cannot allocate acl.");
+        if (!initializeAcl(*acl, total + aclHeaderSize))
+            throw DescriptorError("InitializeAcl() is failed.");
+        for (const auto *group : {&denied, &allowed}) {
+            for (const Ace &ace : *group) {
+                if (!addAce(*acl, ace))
+                    throw DescriptorError("AddAce() is failed.");
+            }
+        }
+        auto *descriptor = new (std::nothrow) SecurityDescriptor;
+        if (!descriptor)
+            throw DescriptorError("Cannot allocate security_desc.");
+        descriptor->daclPresent = true;
+        descriptor->daclDefaulted = false;
+        descriptor->dacl = acl.release();
+        return descriptor;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void freeSecurityDescriptor(SecurityDescriptor *descriptor) {
+    if (!descriptor)
+        return;
+    if (descriptor->daclPresent && !descriptor->daclDefaulted)
+        delete descriptor->dacl;
+    delete descriptor;
+}
+
+std::unique_ptr<Sid> getAccountSid(const std::u16string &accountName) {
+    try {
+        const std::string name = toUtf8(accountName);
+        if (name.empty())
+            return nullptr;
+        if (const auto uid = lookupId(name, true))
+            return makeSid(unixAuthority, {unixUserRid, *uid});
+        if (const auto gid = lookupId(name, false))
+            return makeSid(unixAuthority, {unixGroupRid, *gid});
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+// A denied bit stays cleared whatever allows it, as the deny entries are checked first.
+mode_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uid_t owner, gid_t group) {
+    if (!descriptor.daclPresent || !descriptor.dacl)
+        return folder ? 0777 : 0666;
+    mode_t allowed = 0;
+    mode_t denied = 0;
+    for (const Ace &ace : descriptor.dacl->entries) {
+        const int classes = classesOf(ace.sid, owner, group);
+        const mode_t bits = classBits(ace.mask, folder);
+        mode_t spread = 0;
+        for (int shift : {6, 3, 0}) {
+            if (classes & (1 << (shift / 3)))
+                spread |= bits << shift;
+        }
+        (ace.type == ACCESS_DENIED_ACE_TYPE ? denied : allowed) |= spread;
+    }
+    return allowed & ~denied;
+}

@@ -1,0 +1,266 @@
+#include "NamedLock.h"
+
+#include "MachinePaths.h"
+
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Every open handle holds this byte shared, so a new handle can tell whether anyone else has the name open.
+constexpr off_t presenceByte = 0;
+// The owner holds this byte exclusively.
+constexpr off_t ownerByte = 1;
+
+bool validName(std::string_view name) {
+    for (std::string_view prefix : {std::string_view("Global\\"), std::string_view("Local\\")}) {
+        if (name.substr(0, prefix.size()) == prefix) {
+            name.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    return !name.empty() && name.find('\\') == std::string_view::npos;
+}
+
+std::string sha256Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+        return {};
+    static const char hex[] = "0123456789abcdef";
+    std::string result;
+    for (unsigned int i = 0; i < size; ++i) {
+        result += hex[digest[i] >> 4];
+        result += hex[digest[i] & 15];
+    }
+    return result;
+}
+
+// Percent-encoded with case kept; "#" is always encoded, so the hashed form of a long name ("#" + digest) cannot
+// meet the encoded form of another.
+std::string fileNameFor(std::string_view name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || (c == '.' && i > 0);
+        if (plain) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    if (encoded.size() <= NAME_MAX)
+        return encoded;
+    const std::string digest = sha256Hex(name);
+    return digest.empty() ? std::string() : "#" + digest;
+}
+
+bool setLock(int fd, short type, off_t byte, bool block) {
+    struct flock region {};
+    region.l_type = type;
+    region.l_whence = SEEK_SET;
+    region.l_start = byte;
+    region.l_len = 1;
+    while (::fcntl(fd, block ? F_OFD_SETLKW : F_OFD_SETLK, &region) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// Opened without O_CREAT first: protected_regular refuses O_CREAT on another user's file in a sticky folder.
+int openLockFile(const std::string &path) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            // Every user must be able to open it for writing, whatever the umask.
+            if (fd >= 0 && ::fchmod(fd, 0666) != 0) {
+                ::close(fd);
+                return -1;
+            }
+        }
+        if (fd < 0)
+            return -1;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The state of one name inside this process, shared by all of its handles here.
+struct NamedLock::Object {
+    std::string path;
+    int fd = -1;
+    size_t handles = 0;
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::thread::id owner;
+    unsigned depth = 0;
+
+    // The objects of this process by lock file. Leaked on purpose: handles in static objects may close after
+    // static destruction has begun.
+    static std::mutex &registryMutex() {
+        static auto *mutex = new std::mutex;
+        return *mutex;
+    }
+    static std::map<std::string, std::shared_ptr<Object>> &registry() {
+        static auto *objects = new std::map<std::string, std::shared_ptr<Object>>;
+        return *objects;
+    }
+};
+
+
+NamedLock::NamedLock(std::shared_ptr<Object> object, bool existedBefore) noexcept
+    : object_(std::move(object)), existedBefore_(existedBefore) {}
+
+NamedLock::~NamedLock() {
+    close();
+}
+
+NamedLock::NamedLock(NamedLock &&other) noexcept
+    : object_(std::move(other.object_)), existedBefore_(other.existedBefore_) {}
+
+NamedLock &NamedLock::operator=(NamedLock &&other) noexcept {
+    if (this != &other) {
+        close();
+        object_ = std::move(other.object_);
+        existedBefore_ = other.existedBefore_;
+    }
+    return *this;
+}
+
+std::string NamedLock::lockFilePath(std::string_view name) {
+    if (!validName(name))
+        return {};
+    const std::string file = fileNameFor(name);
+    return file.empty() ? std::string() : kernelObjectFolder() + "/" + file;
+}
+
+NamedLock NamedLock::open(std::string_view name) {
+    const std::string path = lockFilePath(name);
+    if (path.empty() || !ensureSharedFolder(kernelObjectFolder()))
+        return {};
+    std::lock_guard guard(Object::registryMutex());
+    auto &objects = Object::registry();
+    if (const auto found = objects.find(path); found != objects.end()) {
+        ++found->second->handles;
+        return NamedLock(found->second, true);
+    }
+    const int fd = openLockFile(path);
+    if (fd < 0)
+        return {};
+    // Nobody else holds the presence byte exactly when it can be had exclusively; then it is shared for good.
+    const bool created = setLock(fd, F_WRLCK, presenceByte, false);
+    if (!created && errno != EAGAIN && errno != EACCES) {
+        ::close(fd);
+        return {};
+    }
+    if (!setLock(fd, F_RDLCK, presenceByte, true)) {
+        ::close(fd);
+        return {};
+    }
+    auto object = std::make_shared<Object>();
+    object->path = path;
+    object->fd = fd;
+    object->handles = 1;
+    objects.emplace(path, object);
+    return NamedLock(std::move(object), !created);
+}
+
+NamedLock NamedLock::duplicate() const {
+    if (!object_)
+        return {};
+    std::lock_guard guard(Object::registryMutex());
+    ++object_->handles;
+    return NamedLock(object_, true);
+}
+
+void NamedLock::close() noexcept {
+    if (!object_)
+        return;
+    {
+        std::lock_guard guard(Object::registryMutex());
+        if (--object_->handles == 0) {
+            Object::registry().erase(object_->path);
+            ::close(object_->fd);
+            object_->fd = -1;
+        }
+    }
+    object_.reset();
+}
+
+bool NamedLock::wait() {
+    return acquire(true);
+}
+
+bool NamedLock::tryWait() {
+    return acquire(false);
+}
+
+// Threads of this process queue on the condition variable; only the one that won there waits on the file, so the
+// file lock (one per process) always belongs to the owning thread.
+bool NamedLock::acquire(bool block) {
+    if (!object_)
+        return false;
+    Object &object = *object_;
+    const auto self = std::this_thread::get_id();
+    std::unique_lock guard(object.mutex);
+    if (object.owner == self) {
+        ++object.depth;
+        return true;
+    }
+    if (!block && object.owner != std::thread::id())
+        return false;
+    object.freed.wait(guard, [&] { return object.owner == std::thread::id(); });
+    object.owner = self;
+    guard.unlock();
+    const bool locked = setLock(object.fd, F_WRLCK, ownerByte, block);
+    guard.lock();
+    if (!locked) {
+        object.owner = std::thread::id();
+        object.freed.notify_one();
+        return false;
+    }
+    object.depth = 1;
+    return true;
+}
+
+bool NamedLock::release() {
+    if (!object_)
+        return false;
+    Object &object = *object_;
+    std::lock_guard guard(object.mutex);
+    if (object.owner != std::this_thread::get_id() || object.depth == 0)
+        return false;
+    if (--object.depth == 0) {
+        setLock(object.fd, F_UNLCK, ownerByte, false);
+        object.owner = std::thread::id();
+        object.freed.notify_one();
+    }
+    return true;
+}
+
+} // namespace platform

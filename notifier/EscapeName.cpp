@@ -1,6 +1,6 @@
 #include "EscapeName.h"
 
-std::u16string escapeName(const std::u16string& name) {
+std::u16string escapeName(const std::u16string &name) {
     static const char hex[] = "0123456789ABCDEF";
     std::u16string escaped;
     escaped.reserve(name.size());

@@ -2,7 +2,7 @@
 
 #include "MailSlot.h"
 
-std::unique_ptr<MailSlotReceiver> MailSlotReceiver::create(const std::u16string& name, const std::u16string& host,
+std::unique_ptr<MailSlotReceiver> MailSlotReceiver::create(const std::u16string &name, const std::u16string &host,
                                                            int securityMode) {
     if (name.empty())
         return nullptr;
@@ -27,6 +27,10 @@ bool MailSlotReceiver::open() {
     return slot_ != nullptr;
 }
 
-uint32_t MailSlotReceiver::getMessageCount() const { return slot_ ? static_cast<uint32_t>(slot_->messageCount()) : 0; }
+uint32_t MailSlotReceiver::getMessageCount() const {
+    return slot_ ? static_cast<uint32_t>(slot_->messageCount()) : 0;
+}
 
-bool MailSlotReceiver::read(std::string& bytes) { return slot_ && slot_->read(bytes); }
+bool MailSlotReceiver::read(std::string &bytes) {
+    return slot_ && slot_->read(bytes);
+}

@@ -11,12 +11,12 @@ class MailSlotServer;
 // The reading end of the notifier's mailslot.
 class MailSlotReceiver {
 public:
-    static std::unique_ptr<MailSlotReceiver> create(const std::u16string& name, const std::u16string& host,
+    static std::unique_ptr<MailSlotReceiver> create(const std::u16string &name, const std::u16string &host,
                                                     int securityMode);
     virtual ~MailSlotReceiver();
 
     uint32_t getMessageCount() const;
-    bool read(std::string& bytes);
+    bool read(std::string &bytes);
 
 private:
     MailSlotReceiver(std::u16string host, std::u16string name, int securityMode);

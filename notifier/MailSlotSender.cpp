@@ -2,7 +2,7 @@
 
 #include "MailSlot.h"
 
-std::unique_ptr<MailSlotSender> MailSlotSender::create(const std::u16string& name, const std::u16string& host) {
+std::unique_ptr<MailSlotSender> MailSlotSender::create(const std::u16string &name, const std::u16string &host) {
     // "*" would address a whole domain: never sent.
     if (name.empty() || host.empty() || host == u"*")
         return nullptr;
@@ -18,6 +18,6 @@ MailSlotSender::MailSlotSender(std::u16string host, std::u16string name)
 
 MailSlotSender::~MailSlotSender() = default;
 
-bool MailSlotSender::write(const std::string& bytes) {
+bool MailSlotSender::write(const std::string &bytes) {
     return !bytes.empty() && platform::sendMailSlotMessage(name_, bytes);
 }

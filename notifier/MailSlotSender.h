@@ -6,11 +6,11 @@
 // The writing end of the notifier's mailslot: one message per write.
 class MailSlotSender {
 public:
-    static std::unique_ptr<MailSlotSender> create(const std::u16string& name, const std::u16string& host);
+    static std::unique_ptr<MailSlotSender> create(const std::u16string &name, const std::u16string &host);
     virtual ~MailSlotSender();
 
     // True when the receiver took the whole message.
-    bool write(const std::string& bytes);
+    bool write(const std::string &bytes);
 
 private:
     MailSlotSender(std::u16string host, std::u16string name);

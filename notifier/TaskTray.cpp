@@ -11,7 +11,7 @@ constexpr unsigned BOUND_TIMER = 1;
 constexpr size_t TITLE_UNITS = 63;
 constexpr size_t TEXT_UNITS = 255;
 
-std::u16string cut(const std::u16string& text, size_t units) {
+std::u16string cut(const std::u16string &text, size_t units) {
     if (text.size() <= units)
         return text;
     size_t end = units;
@@ -44,7 +44,7 @@ TaskTray::~TaskTray() {
     close();
 }
 
-void TaskTray::addNotify(const NotifyRecord& record) {
+void TaskTray::addNotify(const NotifyRecord &record) {
     TRACE_FUNCTION("TaskTray::addNotify");
     const bool showNow = queue_.empty();
     queue_.push_back(record);
@@ -57,7 +57,7 @@ bool TaskTray::empty() const {
     return queue_.empty();
 }
 
-void TaskTray::sendNotify(const NotifyRecord& record) {
+void TaskTray::sendNotify(const NotifyRecord &record) {
     TRACE_FUNCTION("TaskTray::sendNotify");
     shownId_ = area_.show(cut(record.title, TITLE_UNITS), cut(record.text, TEXT_UNITS), iconOf(record.icon),
                           balloonTimeoutMs_);

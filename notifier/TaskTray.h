@@ -14,9 +14,9 @@ public:
     explicit TaskTray(int balloonTimeoutMs);
     ~TaskTray() override;
 
-    void addNotify(const NotifyRecord& record);
+    void addNotify(const NotifyRecord &record);
     bool empty() const;
-    void sendNotify(const NotifyRecord& record);
+    void sendNotify(const NotifyRecord &record);
     void close();
 
     void OnTrayNotify(uint32_t id, platform::NotificationArea::Event event);

@@ -23,9 +23,9 @@ namespace {
 constexpr int SEND_LIMIT_MS = 10000;
 constexpr char ACK = 'A';
 
-std::string hexDigest(const std::u16string& name) {
+std::string hexDigest(const std::u16string &name) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(name.data()), name.size() * sizeof(char16_t), digest);
+    SHA256(reinterpret_cast<const unsigned char *>(name.data()), name.size() * sizeof(char16_t), digest);
     static const char hex[] = "0123456789abcdef";
     std::string text;
     for (unsigned char byte : digest) {
@@ -35,7 +35,7 @@ std::string hexDigest(const std::u16string& name) {
     return text;
 }
 
-bool fillAddress(const std::string& path, sockaddr_un& address) {
+bool fillAddress(const std::string &path, sockaddr_un &address) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path)
@@ -45,7 +45,8 @@ bool fillAddress(const std::string& path, sockaddr_un& address) {
 }
 
 int remainingMs(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -68,13 +69,13 @@ bool sameUser(int fd) {
 
 } // namespace
 
-std::string mailSlotPath(const std::u16string& name) {
+std::string mailSlotPath(const std::u16string &name) {
     const std::string path = userSessionFolder(::geteuid()) + "/" + hexDigest(name).substr(0, 40) + ".slot";
     sockaddr_un address;
     return fillAddress(path, address) ? path : std::string();
 }
 
-std::unique_ptr<MailSlotServer> MailSlotServer::create(const std::u16string& name) {
+std::unique_ptr<MailSlotServer> MailSlotServer::create(const std::u16string &name) {
     if (!ensureSharedFolder(kernelObjectFolder()) || !ensureUserFolder(userSessionFolder(::geteuid()), ::geteuid()))
         return nullptr;
     const std::string path = mailSlotPath(name);
@@ -88,7 +89,7 @@ std::unique_ptr<MailSlotServer> MailSlotServer::create(const std::u16string& nam
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return nullptr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
         ::close(fd);
         return nullptr;
     }
@@ -120,7 +121,7 @@ size_t MailSlotServer::messageCount() const {
     return messages_.size();
 }
 
-bool MailSlotServer::read(std::string& message) {
+bool MailSlotServer::read(std::string &message) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (messages_.empty())
         return false;
@@ -134,7 +135,7 @@ void MailSlotServer::run() {
     std::map<int, std::string> open;
     for (;;) {
         std::vector<pollfd> entries = {{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
-        for (const auto& [fd, bytes] : open)
+        for (const auto &[fd, bytes] : open)
             entries.push_back({fd, POLLIN, 0});
         if (::poll(entries.data(), entries.size(), -1) < 0 && errno != EINTR)
             break;
@@ -152,7 +153,7 @@ void MailSlotServer::run() {
             if (!entries[i].revents)
                 continue;
             const int fd = entries[i].fd;
-            std::string& bytes = open[fd];
+            std::string &bytes = open[fd];
             char buffer[65536];
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n > 0 && bytes.size() + static_cast<size_t>(n) <= MAILSLOT_MAX_MESSAGE) {
@@ -172,11 +173,11 @@ void MailSlotServer::run() {
             open.erase(fd);
         }
     }
-    for (const auto& [fd, bytes] : open)
+    for (const auto &[fd, bytes] : open)
         ::close(fd);
 }
 
-bool sendMailSlotMessage(const std::u16string& name, const std::string& message) {
+bool sendMailSlotMessage(const std::u16string &name, const std::string &message) {
     sockaddr_un address;
     if (!fillAddress(mailSlotPath(name), address))
         return false;
@@ -186,7 +187,7 @@ bool sendMailSlotMessage(const std::u16string& name, const std::string& message)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SEND_LIMIT_MS);
     bool sent = false;
     for (;;) {
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
             break;
         // A full backlog answers EAGAIN at once: try again shortly, within the bound.
         if (errno != EAGAIN || remainingMs(deadline) == 0) {

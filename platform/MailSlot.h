@@ -16,19 +16,19 @@ namespace platform {
 inline constexpr size_t MAILSLOT_MAX_MESSAGE = 1024 * 1024;
 
 // The socket path for a slot name of this user; empty when no path fits.
-std::string mailSlotPath(const std::u16string& name);
+std::string mailSlotPath(const std::u16string &name);
 
 class MailSlotServer {
 public:
     // Binds the slot of this user; a socket left by a dead owner is replaced. Null on failure.
-    static std::unique_ptr<MailSlotServer> create(const std::u16string& name);
+    static std::unique_ptr<MailSlotServer> create(const std::u16string &name);
     ~MailSlotServer();
-    MailSlotServer(const MailSlotServer&) = delete;
-    MailSlotServer& operator=(const MailSlotServer&) = delete;
+    MailSlotServer(const MailSlotServer &) = delete;
+    MailSlotServer &operator=(const MailSlotServer &) = delete;
 
     size_t messageCount() const;
     // The next message; false when none is waiting.
-    bool read(std::string& message);
+    bool read(std::string &message);
 
 private:
     MailSlotServer(int listenFd, int stopFd, std::string path);
@@ -44,6 +44,6 @@ private:
 
 // Sends one message and waits, within a bound, until the receiver has taken it. False when there is no receiver,
 // the receiver belongs to another user, or the message was not acknowledged.
-bool sendMailSlotMessage(const std::u16string& name, const std::string& message);
+bool sendMailSlotMessage(const std::u16string &name, const std::string &message);
 
 } // namespace platform

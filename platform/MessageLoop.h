@@ -7,10 +7,10 @@ namespace platform {
 
 class MessageLoop {
 public:
-    MessageLoop(int& argc, char** argv);
+    MessageLoop(int &argc, char **argv);
     ~MessageLoop();
-    MessageLoop(const MessageLoop&) = delete;
-    MessageLoop& operator=(const MessageLoop&) = delete;
+    MessageLoop(const MessageLoop &) = delete;
+    MessageLoop &operator=(const MessageLoop &) = delete;
 
     int run();
     static void quit(int exitCode = 0);

@@ -20,14 +20,20 @@ QEvent::Type closeEventType() {
 MessageWindow::MessageWindow() : receiver_(std::make_unique<MessageWindowReceiver>(*this)) {}
 MessageWindow::~MessageWindow() = default;
 
-bool MessageWindow::setTimer(unsigned id, int intervalMs) { return receiver_->setTimer(id, intervalMs); }
-void MessageWindow::killTimer(unsigned id) { receiver_->killTimer(id); }
+bool MessageWindow::setTimer(unsigned id, int intervalMs) {
+    return receiver_->setTimer(id, intervalMs);
+}
+void MessageWindow::killTimer(unsigned id) {
+    receiver_->killTimer(id);
+}
 
 bool MessageWindow::postMessage(unsigned message, std::any payload) {
     QCoreApplication::postEvent(receiver_.get(), new PostedEvent(message, std::move(payload)));
     return true;
 }
 
-void MessageWindow::postClose() { QCoreApplication::postEvent(receiver_.get(), new QEvent(closeEventType())); }
+void MessageWindow::postClose() {
+    QCoreApplication::postEvent(receiver_.get(), new QEvent(closeEventType()));
+}
 
 } // namespace platform

@@ -13,8 +13,8 @@ class MessageWindow {
 public:
     MessageWindow();
     virtual ~MessageWindow();
-    MessageWindow(const MessageWindow&) = delete;
-    MessageWindow& operator=(const MessageWindow&) = delete;
+    MessageWindow(const MessageWindow &) = delete;
+    MessageWindow &operator=(const MessageWindow &) = delete;
 
     bool setTimer(unsigned id, int intervalMs);
     void killTimer(unsigned id);
@@ -24,7 +24,7 @@ public:
     void postClose();
 
     virtual void onTimer(unsigned id) { (void)id; }
-    virtual void onMessage(unsigned message, std::any& payload) {
+    virtual void onMessage(unsigned message, std::any &payload) {
         (void)message;
         (void)payload;
     }

@@ -25,9 +25,9 @@ void MessageWindowReceiver::killTimer(unsigned id) {
     timers_.erase(found);
 }
 
-bool MessageWindowReceiver::event(QEvent* event) {
+bool MessageWindowReceiver::event(QEvent *event) {
     if (event->type() == postedEventType()) {
-        auto* posted = static_cast<PostedEvent*>(event);
+        auto *posted = static_cast<PostedEvent *>(event);
         window_.onMessage(posted->message, posted->payload);
         return true;
     }

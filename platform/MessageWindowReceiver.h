@@ -14,16 +14,16 @@ class MessageWindow;
 class MessageWindowReceiver : public QObject {
     Q_OBJECT
 public:
-    explicit MessageWindowReceiver(MessageWindow& window) : window_(window) {}
+    explicit MessageWindowReceiver(MessageWindow &window) : window_(window) {}
 
     bool setTimer(unsigned id, int intervalMs);
     void killTimer(unsigned id);
 
 protected:
-    bool event(QEvent* event) override;
+    bool event(QEvent *event) override;
 
 private:
-    MessageWindow& window_;
+    MessageWindow &window_;
     std::map<unsigned, std::unique_ptr<QTimer>> timers_;
 };
 

@@ -19,11 +19,11 @@ public:
     // applicationName stands for the icon's tooltip.
     explicit NotificationArea(std::u16string applicationName);
     ~NotificationArea();
-    NotificationArea(const NotificationArea&) = delete;
-    NotificationArea& operator=(const NotificationArea&) = delete;
+    NotificationArea(const NotificationArea &) = delete;
+    NotificationArea &operator=(const NotificationArea &) = delete;
 
     // Shows a balloon; its id, or 0 when there is no bus or no notification service.
-    uint32_t show(const std::u16string& title, const std::u16string& text, Icon icon, int timeoutMs);
+    uint32_t show(const std::u16string &title, const std::u16string &text, Icon icon, int timeoutMs);
     // Takes a balloon down; no event follows for it.
     void close(uint32_t id);
 

@@ -10,9 +10,9 @@ namespace platform {
 
 namespace {
 
-const char* const service = "org.freedesktop.Notifications";
-const char* const path = "/org/freedesktop/Notifications";
-const char* const interfaceName = "org.freedesktop.Notifications";
+const char *const service = "org.freedesktop.Notifications";
+const char *const path = "/org/freedesktop/Notifications";
+const char *const interfaceName = "org.freedesktop.Notifications";
 constexpr uint REASON_EXPIRED = 1;
 constexpr int CALL_TIMEOUT_MS = 5000;
 
@@ -41,7 +41,7 @@ NotificationAreaClient::NotificationAreaClient(QString applicationName) : applic
 
 NotificationAreaClient::~NotificationAreaClient() = default;
 
-uint32_t NotificationAreaClient::show(const QString& title, const QString& text, NotificationArea::Icon icon,
+uint32_t NotificationAreaClient::show(const QString &title, const QString &text, NotificationArea::Icon icon,
                                       int timeoutMs) {
     if (!service_ || !connected_)
         return 0;
@@ -61,7 +61,7 @@ void NotificationAreaClient::onClosed(uint id, uint reason) {
         handler(id, reason == REASON_EXPIRED ? NotificationArea::Event::timeout : NotificationArea::Event::click);
 }
 
-void NotificationAreaClient::onAction(uint id, const QString&) {
+void NotificationAreaClient::onAction(uint id, const QString &) {
     if (handler)
         handler(id, NotificationArea::Event::click);
 }

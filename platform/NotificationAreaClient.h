@@ -18,14 +18,14 @@ public:
     explicit NotificationAreaClient(QString applicationName);
     ~NotificationAreaClient() override;
 
-    uint32_t show(const QString& title, const QString& text, NotificationArea::Icon icon, int timeoutMs);
+    uint32_t show(const QString &title, const QString &text, NotificationArea::Icon icon, int timeoutMs);
     void close(uint32_t id);
 
     std::function<void(uint32_t, NotificationArea::Event)> handler;
 
 private slots:
     void onClosed(uint id, uint reason);
-    void onAction(uint id, const QString& action);
+    void onAction(uint id, const QString &action);
 
 private:
     QString applicationName_;

@@ -25,9 +25,11 @@ SessionBus::~SessionBus() {
     }
 }
 
-void SessionBus::exportToProcess() const { ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1); }
+void SessionBus::exportToProcess() const {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+}
 
-NotificationRecorder::NotificationRecorder(const SessionBus& bus, const std::string& mode, int closeAfterMs,
+NotificationRecorder::NotificationRecorder(const SessionBus &bus, const std::string &mode, int closeAfterMs,
                                            bool straySignals) {
     const std::string ready = dir_.path() + "/ready";
     std::vector<std::string> argv = {"/usr/bin/python3",
@@ -71,7 +73,7 @@ std::vector<Json::Value> NotificationRecorder::records() const {
 
 std::vector<Json::Value> NotificationRecorder::notifications() const {
     std::vector<Json::Value> result;
-    for (const auto& record : records())
+    for (const auto &record : records())
         if (record["event"].asString() == "notify")
             result.push_back(record);
     return result;

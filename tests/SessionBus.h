@@ -15,10 +15,10 @@ class SessionBus {
 public:
     SessionBus();
     ~SessionBus();
-    SessionBus(const SessionBus&) = delete;
-    SessionBus& operator=(const SessionBus&) = delete;
+    SessionBus(const SessionBus &) = delete;
+    SessionBus &operator=(const SessionBus &) = delete;
 
-    const std::string& address() const { return address_; }
+    const std::string &address() const { return address_; }
     std::string environment() const { return "DBUS_SESSION_BUS_ADDRESS=" + address_; }
     // Makes this process's own session bus the private one (before the first use of the bus).
     void exportToProcess() const;
@@ -32,11 +32,11 @@ private:
 class NotificationRecorder {
 public:
     // mode: "expire", "click" or "ignore"
-    NotificationRecorder(const SessionBus& bus, const std::string& mode = "expire", int closeAfterMs = 200,
+    NotificationRecorder(const SessionBus &bus, const std::string &mode = "expire", int closeAfterMs = 200,
                          bool straySignals = false);
     ~NotificationRecorder();
-    NotificationRecorder(const NotificationRecorder&) = delete;
-    NotificationRecorder& operator=(const NotificationRecorder&) = delete;
+    NotificationRecorder(const NotificationRecorder &) = delete;
+    NotificationRecorder &operator=(const NotificationRecorder &) = delete;
 
     // Every logged record, in order ("event" is "notify", "closed" or "close_request").
     std::vector<Json::Value> records() const;

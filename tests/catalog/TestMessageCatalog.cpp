@@ -46,8 +46,9 @@ TEST(MessageTables, EveryTableHasTheEnglishKeysAndKeepsTheRules) {
             EXPECT_LE(text.size(), 177u);
             const bool hasAmpersand = text.find(u'&') != std::u16string::npos;
             EXPECT_EQ(hasAmpersand, marksAccessKeys && startsWith(key, u"menu_"));
-            if (startsWith(key, u"documentbox_"))
+            if (startsWith(key, u"documentbox_")) {
                 EXPECT_NE(text.find(u"Stowbin"), std::u16string::npos);
+            }
         }
         EXPECT_EQ(table->at(u"history_title"), u"Corvane");
         EXPECT_EQ(table->at(u"status_tool_title"), u"Mirrane");

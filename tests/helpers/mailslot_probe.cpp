@@ -16,9 +16,11 @@
 
 namespace {
 
-std::u16string wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string wide(const std::string &text) {
+    return std::u16string(text.begin(), text.end());
+}
 
-int receive(const std::string& name, int count, const std::string& outDir) {
+int receive(const std::string &name, int count, const std::string &outDir) {
     auto slot = platform::MailSlotServer::create(wide(name));
     if (!slot) {
         std::printf("no slot\n");
@@ -41,7 +43,7 @@ int receive(const std::string& name, int count, const std::string& outDir) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     int first = 1;
     if (argc > 2 && std::string(argv[1]) == "--as-uid") {
         const uid_t uid = static_cast<uid_t>(std::atoi(argv[2]));

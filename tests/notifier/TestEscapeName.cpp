@@ -18,7 +18,7 @@ TEST(EscapeName, WritesTheTenReservedCharactersAsHex) {
         {u"\\\\server\\fax", u"_5C_5Cserver_5Cfax"},
         {u"Fäx 東京", u"Fäx 東京"},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(escapeName(c.in), c.out);
     // One escaped text stands for both names: they share an instance.
     EXPECT_EQ(escapeName(u"a*b"), escapeName(u"a_2Ab"));

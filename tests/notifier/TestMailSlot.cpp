@@ -19,18 +19,17 @@ using namespace testsupport;
 
 namespace {
 
-pid_t startReceiver(const std::string& name, int count, const std::string& outDir, const std::string& log,
-                    const std::vector<std::string>& prefix = {}) {
+pid_t startReceiver(const std::string &name, int count, const std::string &outDir, const std::string &log,
+                    const std::vector<std::string> &prefix = {}) {
     std::vector<std::string> argv = {binaryPath("mailslot_probe")};
     argv.insert(argv.end(), prefix.begin(), prefix.end());
     argv.insert(argv.end(), {"receive", name, std::to_string(count), outDir});
     const pid_t pid = spawnProcess(argv, log);
-    EXPECT_TRUE(waitUntil([&] { return readWholeFile(log).find("ready") != std::string::npos; }))
-        << readWholeFile(log);
+    EXPECT_TRUE(waitUntil([&] { return readWholeFile(log).find("ready") != std::string::npos; })) << readWholeFile(log);
     return pid;
 }
 
-int sendFrom(const std::string& name, const std::string& bytes, const TempDir& dir, const std::string& file) {
+int sendFrom(const std::string &name, const std::string &bytes, const TempDir &dir, const std::string &file) {
     writeWholeFile(dir.path() + "/" + file, bytes);
     return runProcess({binaryPath("mailslot_probe"), "send", name, dir.path() + "/" + file}).exitCode;
 }
@@ -73,7 +72,7 @@ TEST(MailSlot, SocketLeftByAKilledOwnerIsReplaced) {
 TEST(MailSlot, AnotherUsersMessageIsRefused) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run the receiver as another user";
-    const passwd* nobody = ::getpwnam("nobody");
+    const passwd *nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     ScopedRoot root;
     TempDir out;
@@ -81,17 +80,17 @@ TEST(MailSlot, AnotherUsersMessageIsRefused) {
     ::chmod(out.path().c_str(), 0777);
     platform::ensureSharedFolder(platform::kernelObjectFolder());
     ASSERT_TRUE(platform::ensureUserFolder(platform::userSessionFolder(nobody->pw_uid), nobody->pw_uid));
-    const pid_t receiver = startReceiver("slot-private", 1, out.path(), out.path() + "/log",
-                                         {"--as-uid", std::to_string(nobody->pw_uid)});
+    const pid_t receiver =
+        startReceiver("slot-private", 1, out.path(), out.path() + "/log", {"--as-uid", std::to_string(nobody->pw_uid)});
     // Root can reach the socket, but the receiver takes only its own user's messages.
-    const std::string path = platform::userSessionFolder(nobody->pw_uid) + "/" +
-                             platform::mailSlotPath(u"slot-private").substr(
-                                 platform::mailSlotPath(u"slot-private").find_last_of('/') + 1);
+    const std::string path =
+        platform::userSessionFolder(nobody->pw_uid) + "/" +
+        platform::mailSlotPath(u"slot-private").substr(platform::mailSlotPath(u"slot-private").find_last_of('/') + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     [[maybe_unused]] auto sent = ::send(fd, "intruder", 8, MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
     char ack = 0;

@@ -18,12 +18,12 @@ protected:
         bus_->exportToProcess();
         static int argc = 1;
         static char name[] = "test_notifier";
-        static char* argv[] = {name, nullptr};
+        static char *argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
     }
 
-    bool runUntil(const std::function<bool()>& condition, int limitMs = 15000) {
+    bool runUntil(const std::function<bool()> &condition, int limitMs = 15000) {
         return waitUntil(
             [&] {
                 QCoreApplication::processEvents();
@@ -32,16 +32,16 @@ protected:
             limitMs);
     }
 
-    static NotifyRecord record(int icon, const std::u16string& text) { return NotifyRecord{icon, u"Office Fax", text}; }
+    static NotifyRecord record(int icon, const std::u16string &text) { return NotifyRecord{icon, u"Office Fax", text}; }
 
     std::unique_ptr<SessionBus> bus_;
 };
 
 // Each balloon is shown only after the one before it has ended.
-void expectOneAtATime(const std::vector<Json::Value>& records, size_t count) {
+void expectOneAtATime(const std::vector<Json::Value> &records, size_t count) {
     std::vector<int> shown;
     int open = 0;
-    for (const auto& r : records) {
+    for (const auto &r : records) {
         if (r["event"].asString() == "notify") {
             EXPECT_EQ(open, 0) << "a balloon was shown while another was on show";
             open = r["id"].asInt();

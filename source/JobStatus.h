@@ -1,0 +1,66 @@
+// Watches one sent job on the device: a thread of its own fetches the job's result record by FTP, turns it into a
+// reading and hands every accepted change to its owner.
+#pragma once
+
+#include "StatusInfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Called on the polling thread with (track id, accepted reading).
+using StatusChangeCallback = std::function<void(const std::string &, const StatusInfo &)>;
+
+class JobStatus {
+public:
+    JobStatus(const std::string &trackid, const std::string &ipaddress, bool hasDestinations);
+    virtual ~JobStatus();
+    JobStatus(const JobStatus &) = delete;
+    JobStatus &operator=(const JobStatus &) = delete;
+
+    // Starts the polling thread; true when it was started or the state is already final, false when a thread was
+    // started before or the job cannot be watched.
+    bool recieveStatusChange(StatusChangeCallback callback);
+    void interrupt();
+    // True from the start of the polling thread until it has ended.
+    bool isPolling() const;
+
+    // Track ids and device addresses that go into the URL unchanged and name the job's record only: a track id
+    // without "/", "\", "?", "#", "%", ";", white space or control characters, and not "." or ".."; an address that
+    // is an IPv4 literal, an IPv6 literal (bare or in brackets) or a host name, each but a bare IPv6 literal
+    // optionally followed by ":" and a port.
+    static bool isWatchableTrackId(const std::string &trackid);
+    static bool isWatchableAddress(const std::string &address);
+    static bool isIPv6Address(const std::string &address);
+
+    const std::string &getURL() const { return url; }
+    StatusInfo convertStatus(const std::vector<uint8_t> &bytes) const;
+    unsigned calcIntervalTime(const StatusInfo &reading) const;
+
+    // Sleep slices the polling threads of this process have slept, for counting waits.
+    static uint64_t slicesSlept();
+
+private:
+    void initURL();
+    void pollStatus(StatusChangeCallback callback);
+    StatusInfo getFaxSendResult() const;
+    void updateErrorRetryCount(const StatusInfo &reading);
+    bool updateStatus(const StatusInfo &reading);
+    bool isFinalNow() const;
+    void sleepSlices(unsigned count);
+
+    std::string trackid;
+    std::string ipaddress;
+    std::string url;
+    StatusInfo current;
+    std::atomic<bool> interrupted{false};
+    bool hasDestinations;
+    int errorRetryCount = 3;
+    mutable std::recursive_mutex mutex;
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};

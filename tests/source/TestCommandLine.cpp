@@ -1,0 +1,304 @@
+#include "CommandLine.h"
+#include "StringUtility.h"
+#include "TestSupport.h"
+#include "WindowsCommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <json/json.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string document = R"({"version" : "1.0", "command" : "addjob", "printername" : "Fax 1"})";
+
+std::u16string commandLineOf(const std::vector<std::string> &arguments) {
+    std::vector<std::u16string> wide;
+    for (const std::string &argument : arguments)
+        wide.push_back(fromUtf8(argument));
+    return platform::joinCommandLine(wide).value();
+}
+
+// "@" in the arguments stands for the path of the document file.
+std::u16string commandLineWithFile(std::vector<std::string> arguments, const std::string &path) {
+    for (std::string &argument : arguments)
+        if (argument == "@")
+            argument = path;
+    return commandLineOf(arguments);
+}
+
+class CommandLineFiles : public testing::Test {
+protected:
+    // The path holds a blank and several levels, as a document folder of the driver side may.
+    std::string documentPath(const std::string &name = "doc.json") {
+        const std::string folder = files_.path() + "/job documents";
+        std::filesystem::create_directories(folder);
+        return folder + "/" + name;
+    }
+
+    testsupport::ScopedRoot root_;
+    testsupport::TempDir files_;
+};
+
+struct ShapeCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string json;
+};
+
+class CommandLineShapes : public CommandLineFiles, public testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(CommandLineShapes, AcceptOnlyTheInlineAndFileForms) {
+    const std::string path = documentPath();
+    testsupport::writeWholeFile(path, document);
+    EXPECT_EQ(CommandLine::getJson(commandLineWithFile(GetParam().arguments, path)), GetParam().json);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineShapes,
+                         testing::Values(ShapeCase{"ProgramAlone", {"prog"}, ""},
+                                         ShapeCase{"Inline", {"prog", document}, document},
+                                         ShapeCase{"InlineWithExtra", {"prog", document, "x"}, ""},
+                                         ShapeCase{"File", {"prog", "-f", "@"}, document},
+                                         ShapeCase{"FileWithExtra", {"prog", "-f", "@", "x"}, ""},
+                                         ShapeCase{"UpperCaseOption", {"prog", "-F", "@"}, ""},
+                                         ShapeCase{"SlashOption", {"prog", "/f", "@"}, ""},
+                                         ShapeCase{"OtherFirstArgument", {"prog", "x", "@"}, ""},
+                                         ShapeCase{"MissingFile", {"prog", "-f", "/nonexistent/doc.json"}, ""},
+                                         ShapeCase{"OptionAloneIsInline", {"prog", "-f"}, "-f"}),
+                         [](const testing::TestParamInfo<ShapeCase> &info) { return info.param.name; });
+
+TEST(CommandLineInline, IsConvertedToUtf8) {
+    const std::u16string line = u"prog " + platform::quoteArgument(u"{\"printername\" : \"\u65E5\u672C\"}");
+    EXPECT_EQ(CommandLine::getJson(line), "{\"printername\" : \"\xE6\x97\xA5\xE6\x9C\xAC\"}");
+}
+
+TEST(CommandLineInline, LoneSurrogateGivesTheEmptyDocument) {
+    const std::u16string line = u"prog {" + std::u16string(1, char16_t(0xD800)) + u"}";
+    EXPECT_EQ(CommandLine::getJson(line), "");
+}
+
+TEST_F(CommandLineFiles, FileBytesAreTakenAsTheyStand) {
+    const std::string path = documentPath();
+    const std::string withBom = "\xEF\xBB\xBF" + document;
+    testsupport::writeWholeFile(path, withBom);
+    const std::string json = CommandLine::getJson(commandLineOf({"prog", "-f", path}));
+    EXPECT_EQ(json, withBom);
+    // A byte-order mark makes the document unparsable for every reader.
+    EXPECT_EQ(CommandLine::getPrinter(json), "");
+    EXPECT_EQ(CommandLine::getCommand(json), "");
+    EXPECT_EQ(CommandLine::maskJson(json), "");
+}
+
+TEST_F(CommandLineFiles, OversizeFileGivesTheEmptyDocument) {
+    const std::string path = documentPath();
+    testsupport::writeWholeFile(path, "");
+    // Sparse: no test disk space is used.
+    ASSERT_EQ(truncate(path.c_str(), CommandLine::maxDocumentFileBytes + 1), 0);
+    EXPECT_EQ(CommandLine::getJson(commandLineOf({"prog", "-f", path})), "");
+    ASSERT_EQ(truncate(path.c_str(), CommandLine::maxDocumentFileBytes), 0);
+    EXPECT_EQ(CommandLine::getJson(commandLineOf({"prog", "-f", path})).size(), CommandLine::maxDocumentFileBytes);
+}
+
+TEST_F(CommandLineFiles, EmptyFileGivesTheEmptyDocument) {
+    const std::string path = documentPath();
+    testsupport::writeWholeFile(path, "");
+    EXPECT_EQ(CommandLine::getJson(commandLineOf({"prog", "-f", path})), "");
+}
+
+TEST_F(CommandLineFiles, UnreadableFileGivesTheEmptyDocument) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const std::string path = documentPath();
+    testsupport::writeWholeFile(path, document);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    EXPECT_EQ(CommandLine::getJson(commandLineOf({"prog", "-f", path})), "");
+}
+
+struct DeleteCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    bool deletes;
+};
+
+class DeleteSettingFile : public CommandLineFiles, public testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteSettingFile, DeletesOnlyTheFileOfTheFileForm) {
+    const std::string path = documentPath();
+    testsupport::writeWholeFile(path, document);
+    EXPECT_TRUE(CommandLine::deleteSettingFile(commandLineWithFile(GetParam().arguments, path)));
+    EXPECT_EQ(std::filesystem::exists(path), !GetParam().deletes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeleteSettingFile,
+                         testing::Values(DeleteCase{"File", {"prog", "-f", "@"}, true},
+                                         DeleteCase{"UpperCaseOption", {"prog", "-F", "@"}, false},
+                                         DeleteCase{"OtherFirstArgument", {"prog", "x", "@"}, false},
+                                         DeleteCase{"FileWithExtra", {"prog", "-f", "@", "x"}, false},
+                                         DeleteCase{"Inline", {"prog", "@"}, false},
+                                         DeleteCase{"ProgramAlone", {"prog"}, false},
+                                         DeleteCase{"MissingFile", {"prog", "-f", "/nonexistent/doc.json"}, false}),
+                         [](const testing::TestParamInfo<DeleteCase> &info) { return info.param.name; });
+
+TEST_F(CommandLineFiles, DeleteSettingFileLeavesAFolderInPlace) {
+    const std::string folder = files_.path() + "/folder";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(CommandLine::deleteSettingFile(commandLineOf({"prog", "-f", folder})));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(CommandLineFiles, OwnCommandLineOfARealProcess) {
+    const std::string path = documentPath("own doc.json");
+    testsupport::writeWholeFile(path, document);
+    const std::string helper = testsupport::binaryPath("show_command_document");
+    const testsupport::ProcessResult fromFile = testsupport::runProcess({helper, "-f", path});
+    EXPECT_EQ(fromFile.exitCode, 0);
+    EXPECT_EQ(fromFile.output, document);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    const testsupport::ProcessResult inlineDocument = testsupport::runProcess({helper, document});
+    EXPECT_EQ(inlineDocument.exitCode, 0);
+    EXPECT_EQ(inlineDocument.output, document);
+}
+
+struct FindCase {
+    const char *name;
+    std::string json;
+    std::string command;
+    std::string printer;
+};
+
+class FindMember : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindMember, GivesTopLevelStringsOnly) {
+    EXPECT_EQ(CommandLine::getCommand(GetParam().json), GetParam().command);
+    EXPECT_EQ(CommandLine::getPrinter(GetParam().json), GetParam().printer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindMember,
+    testing::Values(FindCase{"Both", document, "addjob", "Fax 1"},
+                    FindCase{"OtherCommandWord", R"({"command":"deletejob"})", "deletejob", ""},
+                    FindCase{"Comments", "// from the driver\n{\"command\" : \"updatejob\" /* again */}", "updatejob",
+                             ""},
+                    FindCase{"PrinterNumber", R"({"command":"addjob","printername":12})", "addjob", ""},
+                    FindCase{"WrongTypes", R"({"command":null,"printername":{"a":"b"}})", "", ""},
+                    FindCase{"NotTopLevel", R"({"jobinfo":{"command":"addjob","printername":"p"}})", "", ""},
+                    FindCase{"RootArray", R"([{"command":"addjob"}])", "", ""},
+                    FindCase{"RootString", R"("addjob")", "", ""}, FindCase{"Empty", "", "", ""},
+                    FindCase{"Broken", R"({"command":"addjob",)", "", ""},
+                    FindCase{"ByteOrderMark", "\xEF\xBB\xBF" + document, "", ""}),
+    [](const testing::TestParamInfo<FindCase> &info) { return info.param.name; });
+
+TEST(GetJobInfo, CarriesStringMembersAndDestinations) {
+    const JobInfo job = CommandLine::getJobInfo(R"({
+        "command" : "addjob",
+        "jobinfo" : {
+            "trackid" : "T1", "jobname" : "report.pdf", "pagenumber" : 3, "coverletterprint" : true,
+            "extra" : "kept", "nested" : {"a" : "b"}, "list" : ["x"], "none" : null,
+            "destinations" : [null, {"destination" : "0123", "linetype" : 4}, "plain", 5, [], {"to_company" : "C"}]
+        },
+        "destinations" : [{"destination" : "root"}]
+    })");
+    const FieldMap expectedJob{{"trackid", "T1"}, {"jobname", "report.pdf"}, {"extra", "kept"}};
+    EXPECT_EQ(job.jobinfo, expectedJob);
+    const std::vector<FieldMap> expectedDestinations{{}, {{"destination", "0123"}}, {{"to_company", "C"}}};
+    EXPECT_EQ(job.destinations, expectedDestinations);
+}
+
+TEST(GetJobInfo, DestinationsThatAreNoArrayGiveNone) {
+    for (const char *destinations : {R"("0123")", "12", "true", "null", R"({"destination":"0123"})"}) {
+        const JobInfo job =
+            CommandLine::getJobInfo(std::string(R"({"jobinfo":{"trackid":"T","destinations":)") + destinations + "}}");
+        EXPECT_EQ(job.jobinfo.at("trackid"), "T") << destinations;
+        EXPECT_TRUE(job.destinations.empty()) << destinations;
+    }
+}
+
+TEST(GetJobInfo, NoJobGivesTheEmptyRecord) {
+    const char *documents[] = {
+        R"({"destinations":[{"destination":"0123"}]})",
+        R"({"jobinfo":null,"destinations":[{"destination":"0123"}]})",
+        R"({"jobinfo":{},"destinations":[{"destination":"0123"}]})",
+        R"({"jobinfo":[]})",
+        R"({"jobinfo":"T1"})",
+        R"({"jobinfo":[{"trackid":"T1"}]})",
+        R"([{"jobinfo":{"trackid":"T1"}}])",
+        R"({"jobinfo":{"trackid":"T1"})",
+        "",
+    };
+    for (const char *json : documents) {
+        const JobInfo job = CommandLine::getJobInfo(json);
+        EXPECT_TRUE(job.jobinfo.empty()) << json;
+        EXPECT_TRUE(job.destinations.empty()) << json;
+    }
+}
+
+TEST(CommandDocument, NestingBeyondTheReadersLimitIsUnparsable) {
+    const std::string json =
+        "{\"command\":\"addjob\",\"jobinfo\":{\"x\":" + std::string(5000, '[') + std::string(5000, ']') + "}}";
+    EXPECT_EQ(CommandLine::getCommand(json), "");
+    EXPECT_TRUE(CommandLine::getJobInfo(json).jobinfo.empty());
+    EXPECT_EQ(CommandLine::maskJson(json), "");
+    EXPECT_EQ(CommandLine::getJson(u"prog " + platform::quoteArgument(fromUtf8(json))), json);
+}
+
+Json::Value parsed(const std::string &json) {
+    Json::Value root;
+    EXPECT_TRUE(Json::Reader().parse(json, root)) << json;
+    return root;
+}
+
+TEST(MaskJson, MasksPersonalValuesByTheirUtf8Bytes) {
+    const Json::Value masked = parsed(CommandLine::maskJson(R"({
+        "command" : "addjob", "printername" : "P1",
+        "jobinfo" : {
+            "jobname" : "abc", "userid" : "\u65e5\u672c", "windowslogonusername" : "", "ipaddress" : "10.0.0.1",
+            "trackid" : "T1",
+            "destinations" : [{"destination" : "1234", "to_contact" : "Bo", "to_company" : "Co", "linetype" : "g3"}]
+        }
+    })"));
+    EXPECT_EQ(masked["command"].asString(), "addjob");
+    EXPECT_EQ(masked["printername"].asString(), "**");
+    const Json::Value &job = masked["jobinfo"];
+    EXPECT_EQ(job["jobname"].asString(), "***");
+    EXPECT_EQ(job["userid"].asString(), "******");
+    EXPECT_EQ(job["windowslogonusername"].asString(), "");
+    EXPECT_EQ(job["ipaddress"].asString(), "********");
+    EXPECT_EQ(job["trackid"].asString(), "T1");
+    const Json::Value &destination = job["destinations"][0];
+    EXPECT_EQ(destination["destination"].asString(), "****");
+    EXPECT_EQ(destination["to_contact"].asString(), "**");
+    EXPECT_EQ(destination["to_company"].asString(), "**");
+    EXPECT_EQ(destination["linetype"].asString(), "g3");
+}
+
+TEST(MaskJson, MasksOnlyStringsStandingUnderAMaskedName) {
+    const Json::Value masked = parsed(CommandLine::maskJson(R"({
+        "userid" : ["ab", "cd"], "jobname" : 12, "destination" : null, "to_contact" : true,
+        "printername" : {"printername" : "xyz", "other" : "kept"}, "list" : [["deep", {"jobname" : "ab"}]],
+        "Jobname" : "case"
+    })"));
+    EXPECT_EQ(masked["userid"], parsed(R"(["ab", "cd"])"));
+    EXPECT_EQ(masked["jobname"].asInt(), 12);
+    EXPECT_TRUE(masked["destination"].isNull());
+    EXPECT_TRUE(masked["to_contact"].asBool());
+    EXPECT_EQ(masked["printername"], parsed(R"({"printername" : "***", "other" : "kept"})"));
+    EXPECT_EQ(masked["list"], parsed(R"([["deep", {"jobname" : "**"}]])"));
+    EXPECT_EQ(masked["Jobname"].asString(), "case");
+}
+
+TEST(MaskJson, IsTheStyledRewrite) {
+    EXPECT_EQ(CommandLine::maskJson(R"({"printername":"P1","command":"addjob"})"),
+              "{\n   \"command\" : \"addjob\",\n   \"printername\" : \"**\"\n}\n");
+}
+
+TEST(MaskJson, NoObjectGivesEmpty) {
+    for (const char *json : {"", "[1,2]", "\"text\"", "null", "{\"a\":", "\xEF\xBB\xBF{}"})
+        EXPECT_EQ(CommandLine::maskJson(json), "") << json;
+}
+
+} // namespace

@@ -1,8 +1,48 @@
 #include "SystemInfo.h"
 
 #include "MachinePaths.h"
+#include "Process.h"
 #include "StringUtility.h"
 #include "UserAccount.h"
+#include "WindowsCommandLine.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t shellWaitMs = 10000;
+
+// The command line as the started program receives it, split into its arguments by the same rules.
+bool argumentsOf(const std::u16string &programPath, const std::u16string &arguments, std::vector<std::string> &argv) {
+    std::u16string commandLine;
+    if (!quotePath(programPath, commandLine))
+        return false;
+    if (!arguments.empty())
+        commandLine += u" " + arguments;
+    std::vector<std::u16string> parts;
+    if (!platform::splitCommandLine(commandLine, parts) || parts.empty())
+        return false;
+    for (const std::u16string &part : parts) {
+        std::string narrow = toUtf8(part);
+        if (narrow.empty() && !part.empty())
+            return false;
+        argv.push_back(std::move(narrow));
+    }
+    return true;
+}
+
+uint32_t waitResultOf(platform::WaitOutcome outcome) {
+    switch (outcome) {
+    case platform::WaitOutcome::Ended:
+        return WAIT_OBJECT_0;
+    case platform::WaitOutcome::TimedOut:
+        return WAIT_TIMEOUT;
+    default:
+        return WAIT_FAILED;
+    }
+}
+
+} // namespace
 
 std::u16string SystemInfo::getCommonAppDataPath() {
     try {
@@ -68,4 +108,61 @@ bool quotePath(const std::u16string &path, std::u16string &quoted) {
     }
     quoted = u"\"" + inner + u"\"";
     return true;
+}
+
+bool startProcess(const std::u16string &programPath, const std::u16string &arguments, uint32_t &processId, bool) {
+    try {
+        std::vector<std::string> argv;
+        pid_t pid = -1;
+        if (!argumentsOf(programPath, arguments, argv) || !platform::startProgram(argv, pid))
+            return false;
+        processId = static_cast<uint32_t>(pid);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool startProcessAndWait(const std::u16string &programPath, const std::u16string &arguments, uint32_t timeoutMs,
+                         uint32_t &processId, uint32_t &waitResult, bool) {
+    waitResult = 0;
+    try {
+        std::vector<std::string> argv;
+        pid_t pid = -1;
+        platform::WaitOutcome outcome = platform::WaitOutcome::Failed;
+        int exitCode = 0;
+        if (!argumentsOf(programPath, arguments, argv) ||
+            !platform::startProgramAndWait(argv, timeoutMs, pid, outcome, exitCode))
+            return false;
+        processId = static_cast<uint32_t>(pid);
+        waitResult = waitResultOf(outcome);
+        return waitResult == WAIT_OBJECT_0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool shellExecuteAndWait(const std::u16string &programPath, const std::u16string &parameters,
+                         std::optional<int> *exitCode) {
+    try {
+        std::vector<std::string> argv;
+        if (!argumentsOf(programPath, parameters, argv))
+            return false;
+        const bool elevated = platform::needsElevation();
+        if (elevated)
+            argv = platform::elevatedCommand(argv);
+        pid_t pid = -1;
+        platform::WaitOutcome outcome = platform::WaitOutcome::Failed;
+        int code = 0;
+        if (argv.empty() || !platform::startProgramAndWait(argv, shellWaitMs, pid, outcome, code))
+            return false;
+        if (outcome != platform::WaitOutcome::Ended)
+            return true;
+        if (exitCode)
+            *exitCode = code;
+        // A refused elevation prompt means the program never ran, as when the shell refuses.
+        return !(elevated && platform::isElevationRefusal(code));
+    } catch (...) {
+        return false;
+    }
 }

@@ -1,7 +1,14 @@
 // Questions to the system about the user and the machine, and the start of other programs.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+// Results of a wait for a started program.
+inline constexpr uint32_t WAIT_OBJECT_0 = 0x00000000u;
+inline constexpr uint32_t WAIT_TIMEOUT = 0x00000102u;
+inline constexpr uint32_t WAIT_FAILED = 0xFFFFFFFFu;
 
 class SystemInfo {
 public:
@@ -24,3 +31,17 @@ std::u16string getProcessUserName();
 bool isAdministrator();
 // Wraps a path holding a blank in double quotes (dropping the quotes inside); false only for an empty path.
 bool quotePath(const std::u16string &path, std::u16string &quoted);
+
+// Programs are started from a command line: the quoted program path, a blank and the arguments as the caller quoted
+// them, split by the Windows rules into the program's arguments; no shell is involved. hide has no effect here: a
+// started program shows a window only when it opens one itself.
+bool startProcess(const std::u16string &programPath, const std::u16string &arguments, uint32_t &processId, bool hide);
+// True only when the program ended within the time-out; waitResult is WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED
+// (0 when the start failed). A program that outlives the wait keeps running.
+bool startProcessAndWait(const std::u16string &programPath, const std::u16string &arguments, uint32_t timeoutMs,
+                         uint32_t &processId, uint32_t &waitResult, bool hide);
+// Opens a program that needs administrator rights: directly for root, else through the elevation prompt; waits up
+// to 10000 ms. True when it was started and the elevation was not refused, whether or not it ended in time.
+// exitCode, when given, receives its exit status when it ended within the wait.
+bool shellExecuteAndWait(const std::u16string &programPath, const std::u16string &parameters,
+                         std::optional<int> *exitCode = nullptr);

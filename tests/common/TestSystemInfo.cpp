@@ -3,6 +3,7 @@
 #include "SystemInfo.h"
 #include "TestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -59,6 +60,162 @@ TEST(SystemInfo, NoCommonAppDataFolderWhenItCannotBeShared) {
     testsupport::ScopedRoot root;
     testsupport::writeWholeFile(root.path() + "/ProgramData", "not a folder");
     EXPECT_EQ(SystemInfo().getCommonAppDataPath(), u"");
+}
+
+} // namespace
+
+namespace {
+
+using testsupport::readWholeFile;
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("PROBE_OUT", (dir.path() + "/args").c_str(), 1); }
+    void TearDown() override { ::unsetenv("PROBE_OUT"); }
+    std::string file(const std::string &name) const { return dir.path() + "/" + name; }
+    std::u16string probe() const { return fromUtf8(testsupport::binaryPath("system_probe")); }
+    std::u16string quoted(const std::string &name) const {
+        std::u16string text(1, u'"');
+        text += fromUtf8(file(name));
+        text += u'"';
+        return text;
+    }
+
+    testsupport::TempDir dir;
+};
+
+bool gone(uint32_t pid) {
+    struct stat st {};
+    return ::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0;
+}
+
+TEST_F(ProcessTest, ArgumentsAreSplitByTheWindowsRulesWithoutAShell) {
+    const struct {
+        std::u16string arguments;
+        std::string received;
+    } cases[] = {
+        {u"", ""},
+        {u"one two", "one\ntwo\n"},
+        {u"\"a b\" c", "a b\nc\n"},
+        {u"a\\\\\\\"b \"x\"\"y\"", "a\\\"b\nx\"y\n"},
+        {u"$HOME;ls `id` | cat", "$HOME;ls\n`id`\n|\ncat\n"},
+    };
+    for (const auto &c : cases) {
+        uint32_t pid = 0;
+        uint32_t result = 1;
+        ASSERT_TRUE(startProcessAndWait(probe(), c.arguments, 10000, pid, result, true));
+        EXPECT_EQ(result, WAIT_OBJECT_0);
+        EXPECT_NE(pid, 0u);
+        EXPECT_EQ(readWholeFile(file("args")), toUtf8(probe()) + "\n" + c.received);
+    }
+}
+
+TEST_F(ProcessTest, ProgramPathWithBlanksIsQuotedAndGetsNoTrailingBlank) {
+    const std::string program = testsupport::copyProgram("system_probe", file("my programs"));
+    uint32_t pid = 0;
+    uint32_t result = 1;
+    ASSERT_TRUE(startProcessAndWait(fromUtf8(program), u"", 10000, pid, result, false));
+    EXPECT_EQ(readWholeFile(file("args")), program + "\n");
+}
+
+TEST_F(ProcessTest, NoDescriptorOfTheCallerIsInherited) {
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    uint32_t pid = 0;
+    uint32_t result = 1;
+    const bool ended = startProcessAndWait(probe(), u"--fds " + quoted("fds"), 10000, pid, result, false);
+    ::close(leaked);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(readWholeFile(file("fds")), "0\n1\n2\n");
+}
+
+TEST_F(ProcessTest, AChildThatOutlivesTheWaitKeepsRunningAndIsReaped) {
+    uint32_t pid = 0;
+    uint32_t result = 0;
+    EXPECT_FALSE(startProcessAndWait(probe(), u"--wait-for " + quoted("go") + u" --touch " + quoted("done"), 50, pid,
+                                     result, true));
+    EXPECT_EQ(result, WAIT_TIMEOUT);
+    ASSERT_NE(pid, 0u);
+    EXPECT_FALSE(gone(pid));
+    testsupport::writeWholeFile(file("go"), "");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::readWholeFile(file("done")) == "x"; }));
+    // Not left a zombie.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return gone(pid); }));
+}
+
+TEST_F(ProcessTest, StartWithoutWaitRunsTheChildAndReapsIt) {
+    uint32_t pid = 0;
+    ASSERT_TRUE(startProcess(probe(), u"--touch " + quoted("done"), pid, true));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::readWholeFile(file("done")) == "x"; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return gone(pid); }));
+}
+
+TEST_F(ProcessTest, FailedStartsLeaveTheOutValues) {
+    const std::u16string programs[] = {u"", fromUtf8(file("missing")), fromUtf8(dir.path())};
+    for (const auto &program : programs) {
+        uint32_t pid = 77;
+        uint32_t result = 5;
+        EXPECT_FALSE(startProcessAndWait(program, u"", 1000, pid, result, false));
+        EXPECT_EQ(pid, 77u);
+        EXPECT_EQ(result, 0u);
+        EXPECT_FALSE(startProcess(program, u"x", pid, false));
+        EXPECT_EQ(pid, 77u);
+        EXPECT_FALSE(shellExecuteAndWait(program, u""));
+    }
+}
+
+TEST_F(ProcessTest, ShellOpenHandsOutTheExitCode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "as root the program runs directly; others go through the elevation prompt";
+    for (const int code : {0, 3, 255}) {
+        std::optional<int> exitCode;
+        EXPECT_TRUE(shellExecuteAndWait(probe(), u"--exit " + fromUtf8(std::to_string(code)), &exitCode));
+        EXPECT_EQ(exitCode, code);
+    }
+    EXPECT_TRUE(shellExecuteAndWait(probe(), u"--exit 0"));
+}
+
+// The elevation prompt of a user without an agent to answer it refuses, and the program never runs.
+TEST_F(ProcessTest, ShellOpenWithoutRootGoesThroughTheElevationPrompt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the probe as nobody";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string program = testsupport::copyProgram("system_probe", file("bin"));
+    const auto result = testsupport::runProcess(
+        testsupport::asUser("nobody", {program, "--shell-open", program, "--touch " + file("ran")}), {"PROBE_OUT="});
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_NE(result.output.find("result=0 exit=127"), std::string::npos) << result.output;
+    EXPECT_EQ(readWholeFile(file("ran")), "");
+}
+
+TEST(SystemInfoAdministrator, RootOrAMemberOfAnAdministratorsGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the probe as nobody with chosen groups";
+    EXPECT_TRUE(isAdministrator());
+    testsupport::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string program = testsupport::copyProgram("system_probe", dir.path() + "/bin");
+    const struct {
+        std::string groups;
+        std::string setting;
+        bool administrator;
+    } cases[] = {
+        {"", "", false},
+        {"sudo", "", true},
+        {"sudo", "VR500_ADMIN_GROUPS=wheel", false},
+        {"daemon", "VR500_ADMIN_GROUPS=staff,daemon", true},
+        {"", "VR500_ADMIN_GROUPS=nogroup", true},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> env{"PROBE_OUT="};
+        if (c.setting.empty())
+            ::unsetenv("VR500_ADMIN_GROUPS");
+        else
+            env.push_back(c.setting);
+        const auto result =
+            testsupport::runProcess(testsupport::asUser("nobody", {program, "--admin", "x"}, c.groups), env);
+        EXPECT_EQ(result.output, c.administrator ? "admin=1\n" : "admin=0\n") << c.groups << " " << c.setting;
+    }
 }
 
 } // namespace

@@ -30,7 +30,7 @@ public:
     // True when jobs beyond the number to keep were deleted.
     bool deleteOld();
     bool updateOption();
-    // The printer's history folder ending in "/", or empty text when the printer gives no usable folder.
+    // The printer's history folder ending in "/"; empty text when a part of it cannot be read.
     static std::string getSaveFolderPath(const std::string &printerName);
     bool deleteImageFile(const FieldMap &job);
 

@@ -1,0 +1,370 @@
+#include "FaxHistoryStorage.h"
+
+#include "AccessRule.h"
+#include "FaxHistoryConstants.h"
+#include "FaxHistoryLocalStorage.h"
+#include "FaxHistoryOption.h"
+#include "FileAccess.h"
+#include "RegularFileBelow.h"
+#include "SharedFile.h"
+#include "StringUtility.h"
+#include "TraceScope.h"
+
+#include <charconv>
+#include <set>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view jobHistoryTable = "jobHistory";
+constexpr std::string_view destinationTable = "Destination";
+constexpr std::string_view databaseFileName = "FAXHistory.qdb";
+constexpr std::string_view imageFolderName = "image/";
+
+constexpr std::string_view schema[] = {
+    "CREATE TABLE IF NOT EXISTS jobHistory (trackid TEXT PRIMARY KEY,sendtime TEXT NOT NULL,jobname TEXT,userid "
+    "TEXT,windowslogonusername TEXT,ipaddress TEXT,coverletterprint TEXT,sendimagefilename TEXT,pagenumber "
+    "TEXT,documentnumber TEXT,status TEXT,statusdetail TEXT);",
+    "CREATE TABLE IF NOT EXISTS Destination (id INTEGER PRIMARY KEY,trackid TEXT REFERENCES jobHistory ON DELETE "
+    "CASCADE,windowslogonusername TEXT,destination TEXT,linetype TEXT,to_contact TEXT,to_company TEXT);",
+    "CREATE INDEX IF NOT EXISTS trackidIndex ON Destination(trackid);",
+};
+
+const std::set<std::string_view> jobHistoryColumns = {
+    fhc::trackid,   fhc::sendtime,         fhc::jobname,           fhc::userid,     fhc::windowslogonusername,
+    fhc::ipaddress, fhc::coverletterprint, fhc::sendimagefilename, fhc::pagenumber, fhc::documentnumber,
+    fhc::status,    fhc::statusdetail,
+};
+const std::set<std::string_view> destinationColumns = {
+    "id", fhc::trackid, fhc::windowslogonusername, fhc::destination, fhc::linetype, fhc::toContact, fhc::toCompany,
+};
+
+std::string escapeSqlValue(const std::string &text) {
+    TRACE_FUNCTION("escapeSqlValue");
+    std::string escaped;
+    escaped.reserve(text.size() + 2);
+    for (char c : text) {
+        escaped += c;
+        if (c == '\'')
+            escaped += '\'';
+    }
+    return escaped;
+}
+
+std::string quoted(const std::string &value) {
+    std::string text(1, '\'');
+    text += escapeSqlValue(value);
+    text += '\'';
+    return text;
+}
+
+// SQLite compares column names with ASCII case ignored.
+std::string asciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char &c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+const std::set<std::string_view> *columnsOf(std::string_view table) {
+    if (table == jobHistoryTable)
+        return &jobHistoryColumns;
+    if (table == destinationTable)
+        return &destinationColumns;
+    return nullptr;
+}
+
+// Every name must be a column of the table, and none twice in another case.
+bool namesColumnsOnce(std::string_view table, const FieldMap &record) {
+    const auto *columns = columnsOf(table);
+    if (!columns)
+        return false;
+    std::set<std::string> seen;
+    for (const auto &[name, value] : record) {
+        std::string lower = asciiLower(name);
+        if (!columns->count(lower) || !seen.insert(std::move(lower)).second)
+            return false;
+    }
+    return true;
+}
+
+// A condition applies to both tables, so its column must be in both.
+bool isSharedColumn(const std::string &column) {
+    const std::string lower = asciiLower(column);
+    return jobHistoryColumns.count(lower) && destinationColumns.count(lower);
+}
+
+std::string pruneCondition(int32_t keep) {
+    return " WHERE rowid NOT IN (SELECT rowid FROM " + std::string(jobHistoryTable) + " ORDER BY " +
+           std::string(fhc::sendtime) + " DESC LIMIT " + std::to_string(keep) + ")";
+}
+
+// Names that begin at a root, hold a drive colon or climb out with ".." name no image.
+bool isImageName(const std::string &name) {
+    if (name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (std::string_view(name.data() + start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool parseCount(const std::string &text, long long &count) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+std::unique_ptr<FaxHistoryStorage> FaxHistoryStorage::create(const std::string &printerName) {
+    TRACE_FUNCTION("FaxHistoryStorage::create");
+    try {
+        std::unique_ptr<FaxHistoryStorage> storage(new FaxHistoryStorage(printerName));
+        if (!storage->initialize())
+            return nullptr;
+        return storage;
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryStorage::create");
+        return nullptr;
+    }
+}
+
+FaxHistoryStorage::FaxHistoryStorage(const std::string &printerName) : printerName(printerName) {
+    TRACE_FUNCTION("FaxHistoryStorage::FaxHistoryStorage");
+}
+
+FaxHistoryStorage::~FaxHistoryStorage() {
+    TRACE_FUNCTION("FaxHistoryStorage::~FaxHistoryStorage");
+}
+
+bool FaxHistoryStorage::initialize() {
+    TRACE_FUNCTION("FaxHistoryStorage::initialize");
+    try {
+        saveFolder = getSaveFolderPath(printerName);
+        // No folder, not the current or the root folder, when a part of the path cannot be read.
+        if (saveFolder.empty())
+            return false;
+        const std::u16string folder = fromUtf8(saveFolder);
+        if (!isDirectory(folder)) {
+            const AccessRules rules = everyoneFullAccess();
+            createDirectories(folder, &rules);
+        }
+        // Another user's notifier writes the same file, and SQLite gives its journal the database's mode.
+        std::string file = saveFolder;
+        file += databaseFileName;
+        platform::ensureSharedFile(file);
+        database = std::make_unique<SQLite3Wrapper>();
+        if (!database->open(file))
+            return false;
+        return createTable();
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryStorage::initialize");
+        return false;
+    }
+}
+
+bool FaxHistoryStorage::createTable() {
+    TRACE_FUNCTION("FaxHistoryStorage::createTable");
+    if (!database || !database->begin())
+        return false;
+    for (const auto statement : schema) {
+        if (!database->exec(std::string(statement))) {
+            database->rollback();
+            return false;
+        }
+    }
+    database->commit();
+    return true;
+}
+
+bool FaxHistoryStorage::addJob(const JobInfo &job) {
+    TRACE_FUNCTION("FaxHistoryStorage::addJob");
+    FieldMap fields = job.jobinfo;
+    const std::vector<FieldMap> destinations = job.destinations;
+    updateOption();
+    if (savenum == 0) {
+        deleteImageFile(fields);
+        return true;
+    }
+    if (savecontents != fhc::savecontentsHistoryAndImage) {
+        deleteImageFile(fields);
+        fields[std::string(fhc::sendimagefilename)] = "";
+    }
+    const auto trackid = fields.find(std::string(fhc::trackid));
+    const auto user = fields.find(std::string(fhc::windowslogonusername));
+    if (trackid == fields.end() || user == fields.end())
+        return false;
+    if (!database || !database->begin())
+        return false;
+    if (!insertRow(std::string(jobHistoryTable), fields)) {
+        database->rollback();
+        return false;
+    }
+    for (const auto &destination : destinations) {
+        // The job's own keys, whatever the destination says, so no row joins another job or user.
+        FieldMap row = destination;
+        row[trackid->first] = trackid->second;
+        row[user->first] = user->second;
+        if (!insertRow(std::string(destinationTable), row)) {
+            database->rollback();
+            return false;
+        }
+    }
+    const bool committed = database->commit();
+    deleteOld();
+    return committed;
+}
+
+bool FaxHistoryStorage::updateJob(const std::string &trackid, const FieldMap &changes) {
+    TRACE_FUNCTION("FaxHistoryStorage::updateJob");
+    const auto query = makeUpdateQuery(trackid, changes);
+    return query && database && database->exec(*query);
+}
+
+std::vector<JobInfo> FaxHistoryStorage::getHistory(const std::string &column, const std::string &value) {
+    TRACE_FUNCTION("FaxHistoryStorage::getHistory");
+    std::string condition;
+    if (!column.empty() && !value.empty()) {
+        if (!isSharedColumn(column))
+            return {};
+        condition = " WHERE " + column + "=" + quoted(value);
+    }
+    if (!database || !database->begin())
+        return {};
+    SQLite3Wrapper::RowList jobs;
+    SQLite3Wrapper::KeyedRows destinations;
+    if (!database->getTable("SELECT * FROM " + std::string(jobHistoryTable) + condition + ";", jobs) ||
+        !database->getHashMap("SELECT * FROM " + std::string(destinationTable) + condition + ";",
+                              std::string(fhc::trackid), destinations)) {
+        database->rollback();
+        return {};
+    }
+    database->commit();
+
+    std::vector<JobInfo> history;
+    history.reserve(jobs.size());
+    for (auto &row : jobs) {
+        JobInfo info;
+        const auto [first, last] = destinations.equal_range(row[std::string(fhc::trackid)]);
+        for (auto it = first; it != last; ++it)
+            info.destinations.push_back(it->second);
+        info.jobinfo = std::move(row);
+        history.push_back(std::move(info));
+    }
+    return history;
+}
+
+bool FaxHistoryStorage::deleteOld() {
+    TRACE_FUNCTION("FaxHistoryStorage::deleteOld");
+    if (!database || !database->begin())
+        return false;
+    std::string countText;
+    if (!database->getScalar("SELECT COUNT(*) FROM " + std::string(jobHistoryTable) + ";", countText)) {
+        database->rollback();
+        return false;
+    }
+    updateOption();
+    long long count = 0;
+    // A negative number to keep would be no limit at all: nothing to prune.
+    if (!parseCount(countText, count) || savenum < 0 || count <= savenum) {
+        database->rollback();
+        return false;
+    }
+    const std::string condition = pruneCondition(savenum);
+    SQLite3Wrapper::RowList leaving;
+    if (!database->getTable("SELECT * FROM " + std::string(jobHistoryTable) + condition + ";", leaving) ||
+        !database->exec("DELETE FROM " + std::string(jobHistoryTable) + condition + ";")) {
+        database->rollback();
+        return false;
+    }
+    // Images go only once their rows are gone for good.
+    if (!database->commit())
+        return false;
+    database->exec("vacuum;");
+    for (const auto &job : leaving)
+        deleteImageFile(job);
+    return true;
+}
+
+bool FaxHistoryStorage::updateOption() {
+    TRACE_FUNCTION("FaxHistoryStorage::updateOption");
+    const SaveOption option = FaxHistoryOptionAccess::get(printerName);
+    savenum = option.savenum;
+    savecontents = option.savecontents;
+    return true;
+}
+
+std::string FaxHistoryStorage::getSaveFolderPath(const std::string &printerName) {
+    TRACE_FUNCTION("FaxHistoryStorage::getSaveFolderPath");
+    FaxHistoryLocalStorage localStorage(fromUtf8(printerName));
+    return toUtf8(localStorage.getSaveFolderPath());
+}
+
+bool FaxHistoryStorage::deleteImageFile(const FieldMap &job) {
+    TRACE_FUNCTION("FaxHistoryStorage::deleteImageFile");
+    const auto name = job.find(std::string(fhc::sendimagefilename));
+    if (name == job.end() || name->second.empty() || saveFolder.empty() || !isImageName(name->second))
+        return true;
+    // The history folder is open to every user: only a regular file reached without a link is ours to delete.
+    const std::string relative = std::string(imageFolderName) + name->second;
+    if (!platform::isRegularFileBelow(saveFolder, relative))
+        return true;
+    const std::u16string path = fromUtf8(saveFolder + relative);
+    if (!existFile(path))
+        return true;
+    return deleteFile(path);
+}
+
+FieldMap FaxHistoryStorage::trimQueryData(const FieldMap &record) {
+    TRACE_FUNCTION("FaxHistoryStorage::trimQueryData");
+    FieldMap trimmed = record;
+    trimmed.erase(std::string(fhc::notification));
+    return trimmed;
+}
+
+std::optional<std::string> FaxHistoryStorage::makeInsertQuery(const std::string &table, const FieldMap &record) {
+    TRACE_FUNCTION("FaxHistoryStorage::makeInsertQuery");
+    const FieldMap trimmed = trimQueryData(record);
+    if (!namesColumnsOnce(table, trimmed))
+        return std::nullopt;
+    std::string names;
+    std::string values;
+    for (const auto &[name, value] : trimmed) {
+        if (!names.empty()) {
+            names += ",";
+            values += ",";
+        }
+        names += name;
+        values += quoted(value);
+    }
+    return "INSERT INTO " + table + " (" + names + ") VALUES (" + values + ");";
+}
+
+std::optional<std::string> FaxHistoryStorage::makeUpdateQuery(const std::string &trackid, const FieldMap &changes) {
+    TRACE_FUNCTION("FaxHistoryStorage::makeUpdateQuery");
+    const FieldMap trimmed = trimQueryData(changes);
+    if (trimmed.empty() || !namesColumnsOnce(jobHistoryTable, trimmed))
+        return std::nullopt;
+    std::string assignments;
+    for (const auto &[name, value] : trimmed) {
+        if (!assignments.empty())
+            assignments += ",";
+        assignments += name + " = " + quoted(value);
+    }
+    return "UPDATE " + std::string(jobHistoryTable) + " SET " + assignments + " WHERE " + std::string(fhc::trackid) +
+           " = " + quoted(trackid) + ";";
+}
+
+bool FaxHistoryStorage::insertRow(const std::string &table, const FieldMap &record) {
+    TRACE_FUNCTION("FaxHistoryStorage::insertRow");
+    const auto query = makeInsertQuery(table, record);
+    return query && database->exec(*query);
+}

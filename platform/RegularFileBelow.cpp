@@ -1,5 +1,7 @@
 #include "RegularFileBelow.h"
 
+#include "FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,26 +10,6 @@
 namespace platform {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    void reset(int fd) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool splitComponents(const std::string &path, std::vector<std::string> &components) {
     if (path.empty() || path.front() == '/')
@@ -53,10 +35,10 @@ bool isRegularFileBelow(const std::string &folder, const std::string &relativePa
     std::vector<std::string> components;
     if (!splitComponents(relativePath, components))
         return false;
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (size_t i = 0; dir.get() >= 0 && i + 1 < components.size(); ++i)
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (size_t i = 0; dir.valid() && i + 1 < components.size(); ++i)
         dir.reset(::openat(dir.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0)
+    if (!dir.valid())
         return false;
     struct stat st {};
     return ::fstatat(dir.get(), components.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);

@@ -90,6 +90,15 @@ int openStoreFolder() {
     return fd;
 }
 
+// The store, for a name that can be a printer's: an empty one never is.
+int openStoreFor(std::string_view name) {
+    if (name.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return openStoreFolder();
+}
+
 bool readAllAt(int folder, const std::string &name, std::string &bytes) {
     const Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid())
@@ -201,11 +210,7 @@ Printer::~Printer() {
 
 bool Printer::open(std::string_view name) {
     close();
-    if (name.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    const Descriptor store(openStoreFolder());
+    const Descriptor store(openStoreFor(name));
     if (!store.valid())
         return false;
     folder_ = openFolderAt(store.get(), escapeStoreName(name));
@@ -288,11 +293,7 @@ bool addPrinter(std::string_view name, std::string_view serverName) {
 }
 
 bool removePrinter(std::string_view name) {
-    if (name.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    const Descriptor store(openStoreFolder());
+    const Descriptor store(openStoreFor(name));
     if (!store.valid())
         return false;
     // Out of sight first, so an open that starts now finds no half-removed printer.

@@ -17,6 +17,11 @@ FaxHistoryLocalStorage::FaxHistoryLocalStorage(const std::u16string &printerName
     TRACE_FUNCTION("FaxHistoryLocalStorage::FaxHistoryLocalStorage");
 }
 
+FaxHistoryLocalStorage::~FaxHistoryLocalStorage() {
+    TRACE_FUNCTION("FaxHistoryLocalStorage::~FaxHistoryLocalStorage");
+    printer_.close();
+}
+
 std::u16string FaxHistoryLocalStorage::getDriverDirPath() {
     TRACE_FUNCTION("FaxHistoryLocalStorage::getDriverDirPath");
     if (!init())

@@ -10,7 +10,7 @@
 class FaxHistoryLocalStorage {
 public:
     explicit FaxHistoryLocalStorage(const std::u16string &printerName);
-    ~FaxHistoryLocalStorage() = default;
+    ~FaxHistoryLocalStorage();
     FaxHistoryLocalStorage(const FaxHistoryLocalStorage &) = delete;
     FaxHistoryLocalStorage &operator=(const FaxHistoryLocalStorage &) = delete;
 

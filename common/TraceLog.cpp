@@ -1,8 +1,10 @@
-// Placeholder until the trace transport lands: the enable state exists, nothing is ever enabled.
 #include "TraceLog.h"
+
+#include "TraceProvider.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 TraceControlBlock &traceControlBlock() {
     static TraceControlBlock block;
@@ -25,14 +27,64 @@ int traceMessageNumber(int level, int flag) {
     }
 }
 
-void registerTraceProvider() {
-    traceControlBlock().initialised.store(true);
-}
-void unregisterTraceProvider() {
-    traceControlBlock().initialised.store(false);
+uint32_t traceControlCallback(uint32_t requestCode, void *context, uint32_t *bufferSize, void *buffer) {
+    if (bufferSize)
+        *bufferSize = 0;
+    uint64_t logger = 0;
+    uint8_t level = 0;
+    uint32_t flags = 0;
+    if (requestCode == platform::TRACE_ENABLE_REQUEST) {
+        logger = platform::getTraceLoggerHandle(buffer);
+        level = platform::getTraceEnableLevel(logger);
+        flags = platform::getTraceEnableFlags(logger);
+    } else if (requestCode != platform::TRACE_DISABLE_REQUEST) {
+        return platform::TRACE_ERROR_INVALID_PARAMETER;
+    }
+    auto *block = static_cast<TraceControlBlock *>(context);
+    if (!block)
+        return platform::TRACE_ERROR_INVALID_PARAMETER;
+    block->logger.store(logger);
+    block->flags.store(flags);
+    block->level.store(level);
+    return 0;
 }
 
-void sendTraceMessage(uint64_t, int, const char *, int, const char *, const char *) {}
+void registerTraceProvider() {
+    TraceControlBlock &block = traceControlBlock();
+    block.logger.store(0);
+    block.level.store(0);
+    block.flags.store(0);
+    block.controlGuid.store(&traceControlGuid);
+    block.initialised.store(true);
+    // A failed registration leaves the provider disabled, which is all it needs to do.
+    platform::TraceHandle handle = 0;
+    platform::registerTraceGuids(traceControlCallback, &block, traceControlGuid, &handle);
+    block.registrationHandle.store(handle);
+}
+
+void unregisterTraceProvider() {
+    TraceControlBlock &block = traceControlBlock();
+    const uint64_t handle = block.registrationHandle.load();
+    if (block.initialised.load() && handle != 0) {
+        platform::unregisterTraceGuids(handle);
+        block.registrationHandle.store(0);
+    }
+    block.initialised.store(false);
+}
+
+void sendTraceMessage(uint64_t logger, int messageNumber, const char *file, int line, const char *function,
+                      const char *text) {
+    static const char missing[] = "NULL";
+    file = file ? file : missing;
+    function = function ? function : missing;
+    text = text ? text : missing;
+    const int32_t line32 = line;
+    platform::traceMessage(logger, traceMessageFlags, traceMessageGuid, static_cast<uint16_t>(messageNumber),
+                           {{file, std::strlen(file) + 1},
+                            {&line32, sizeof line32},
+                            {function, std::strlen(function) + 1},
+                            {text, std::strlen(text) + 1}});
+}
 
 void traceLog(int level, int flag, const char *file, int line, const char *function, const char *text) {
     if (!file || !function || !text)

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <regex>
+#include <signal.h>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
@@ -180,6 +182,53 @@ std::string readWholeFile(const std::string &path) {
 void writeWholeFile(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+TraceSessionProcess::TraceSessionProcess(int level, unsigned flags, const std::vector<std::string> &launcher)
+    : outputPath_(dir_.path() + "/session.out") {
+    std::vector<std::string> argv = launcher;
+    argv.insert(argv.end(),
+                {binaryPath("vr500trace"), "--level", std::to_string(level), "--flags", std::to_string(flags)});
+    pid_ = spawnProcess(argv, outputPath_);
+}
+
+TraceSessionProcess::~TraceSessionProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        waitProcess(pid_);
+    }
+}
+
+bool TraceSessionProcess::waitStarted() {
+    return waitUntil([this] { return output().find("vr500trace: session started") != std::string::npos; });
+}
+
+std::string TraceSessionProcess::output() const {
+    return readWholeFile(outputPath_);
+}
+
+std::string TraceSessionProcess::stop() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGINT);
+        waitProcess(pid_);
+        pid_ = -1;
+    }
+    return output();
+}
+
+std::vector<TraceRecordLine> parseTraceRecords(const std::string &output) {
+    static const std::regex pattern(R"(pid (\d+) tid \d+ seq \d+ msg (\d+) (.*?)\((-?\d+)\) (\S+): (.*))");
+    std::vector<TraceRecordLine> records;
+    std::istringstream lines(output);
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (!std::regex_search(line, match, pattern))
+            continue;
+        records.push_back({static_cast<pid_t>(std::stoi(match[1])), std::stoi(match[2]), match[3], std::stoi(match[4]),
+                           match[5], match[6]});
+    }
+    return records;
 }
 
 bool sleepFor(int ms) {

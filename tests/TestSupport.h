@@ -60,6 +60,37 @@ std::string copyProgram(const std::string &name, const std::string &folder);
 std::string readWholeFile(const std::string &path);
 void writeWholeFile(const std::string &path, const std::string &bytes);
 
+// A vr500trace session as a real process, for tests that look at the records programs trace. launcher is put in
+// front of the tool's command (run_as_user UID GID, for instance).
+class TraceSessionProcess {
+public:
+    TraceSessionProcess(int level, unsigned flags, const std::vector<std::string> &launcher = {});
+    ~TraceSessionProcess(); // a session still running is killed
+    TraceSessionProcess(const TraceSessionProcess &) = delete;
+    TraceSessionProcess &operator=(const TraceSessionProcess &) = delete;
+    // True once the session has reached the providers running now; later ones it enables as they register.
+    bool waitStarted();
+    std::string output() const; // everything it printed so far
+    std::string stop();         // SIGINT, wait for its end; everything it printed
+    pid_t pid() const { return pid_; }
+
+private:
+    TempDir dir_;
+    std::string outputPath_;
+    pid_t pid_ = -1;
+};
+
+// One record line that vr500trace printed.
+struct TraceRecordLine {
+    pid_t pid = 0;
+    int message = 0;
+    std::string file;
+    int line = 0;
+    std::string function;
+    std::string text;
+};
+std::vector<TraceRecordLine> parseTraceRecords(const std::string &output);
+
 // Polls condition every 10 ms until it holds or the limit passes; returns its last answer.
 template <typename Condition> bool waitUntil(Condition condition, int limitMs = 10000);
 

@@ -114,9 +114,14 @@ uint32_t linkOf(TraceHandle logger) {
     return static_cast<uint32_t>(logger >> 40) & linkIdMask;
 }
 
+// Records go only to a session of this user or of root.
+bool sessionUserAllowed(uid_t uid) {
+    return uid == ::geteuid() || uid == 0;
+}
+
 bool sessionAllowed(int fd) {
     const auto peer = peerCredentials(fd);
-    return peer && (peer->uid == ::geteuid() || peer->uid == 0);
+    return peer && sessionUserAllowed(peer->uid);
 }
 
 bool sendHello(int fd, const Guid &guid) {
@@ -257,7 +262,7 @@ void controlLoop(Provider *provider) {
 // Sessions already running enable the provider before registration returns.
 void joinRunningSessions(Provider &provider, const std::string &folder) {
     for (const auto &path : findEndpoints(folder, provider.guid, Role::session)) {
-        const int fd = connectEndpoint(path);
+        const int fd = connectEndpoint(path, sessionUserAllowed);
         if (fd < 0)
             continue;
         if (!sessionAllowed(fd) || !sendHello(fd, provider.guid)) {
@@ -331,7 +336,7 @@ bool sendRecord(Link &link, iovec *parts, size_t count) {
     message.msg_iov = parts;
     message.msg_iovlen = count;
     for (int attempt = 0;; ++attempt) {
-        const ssize_t sent = ::sendmsg(link.fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t sent = ::sendmsg(link.fd, &message, MSG_NOSIGNAL);
         if (sent >= 0) {
             link.congested.store(false, std::memory_order_relaxed);
             return true;

@@ -12,6 +12,15 @@ namespace platform {
 
 using namespace tracewire;
 
+namespace {
+
+// Root's session takes every user's records; any other session only its own user's.
+bool providerUserAllowed(uid_t uid) {
+    return ::geteuid() == 0 || uid == ::geteuid();
+}
+
+} // namespace
+
 TraceSession::TraceSession(const Guid &controlGuid, uint8_t level, uint32_t flags)
     : controlGuid_(controlGuid), level_(level), flags_(flags), wake_(makeWakeEvent()), buffer_(maxPacketSize) {}
 
@@ -25,13 +34,13 @@ bool TraceSession::start() {
     folder_ = traceFolder();
     if (wake_ < 0 || !ensureSharedFolder(folder_))
         return false;
-    // Root's session takes every user's records; any other session only its own user's.
+    // Every user's providers may reach root's session.
     const mode_t mode = ::geteuid() == 0 ? 0666 : 0600;
     listener_ = listenEndpoint(folder_, controlGuid_, Role::session, mode, path_);
     if (listener_ < 0)
         return false;
     for (const auto &path : findEndpoints(folder_, controlGuid_, Role::provider)) {
-        const int fd = connectEndpoint(path);
+        const int fd = connectEndpoint(path, providerUserAllowed);
         if (fd >= 0)
             addLink(fd);
     }
@@ -47,7 +56,7 @@ bool TraceSession::peerAllowed(int fd, pid_t &pid) const {
     if (!peer)
         return false;
     pid = peer->pid;
-    return peer->uid == ::geteuid() || ::geteuid() == 0;
+    return providerUserAllowed(peer->uid);
 }
 
 void TraceSession::addLink(int fd) {

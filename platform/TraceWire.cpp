@@ -41,14 +41,9 @@ bool makeAddress(const std::string &path, sockaddr_un &address) {
     return true;
 }
 
+// Never blocking: a peer that stops taking links or packets must not stall the other side.
 int newSocket() {
-    return ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-}
-
-// Bounds a blocking connect to a session whose queue of new links is full.
-void limitSendTime(int fd) {
-    timeval limit{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    return ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 }
 
 bool waitFor(int fd, short events, int timeoutMs) {
@@ -136,17 +131,16 @@ std::vector<std::string> findEndpoints(const std::string &folder, const Guid &gu
     return found;
 }
 
-int connectEndpoint(const std::string &path) {
+int connectEndpoint(const std::string &path, bool (*ownerAllowed)(uid_t)) {
     sockaddr_un address{};
     if (!makeAddress(path, address))
         return -1;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || !ownerAllowed(st.st_uid))
         return -1;
     const int fd = newSocket();
     if (fd < 0)
         return -1;
-    limitSendTime(fd);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
         return fd;
     const int error = errno;
@@ -158,10 +152,7 @@ int connectEndpoint(const std::string &path) {
 }
 
 int acceptEndpoint(int listener) {
-    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0)
-        limitSendTime(fd);
-    return fd;
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
 std::optional<ucred> peerCredentials(int fd) {
@@ -174,7 +165,7 @@ std::optional<ucred> peerCredentials(int fd) {
 
 bool sendPacket(int fd, const void *data, size_t size) {
     for (;;) {
-        const ssize_t sent = ::send(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
         if (sent >= 0)
             return static_cast<size_t>(sent) == size;
         if (errno != EINTR)
@@ -184,7 +175,7 @@ bool sendPacket(int fd, const void *data, size_t size) {
 
 ssize_t receivePacket(int fd, void *buffer, size_t size) {
     for (;;) {
-        const ssize_t received = ::recv(fd, buffer, size, MSG_DONTWAIT | MSG_TRUNC);
+        const ssize_t received = ::recv(fd, buffer, size, MSG_TRUNC);
         if (received < 0 && errno == EINTR)
             continue;
         if (received > 0 && static_cast<size_t>(received) > size)

@@ -70,8 +70,9 @@ enum class Role { provider, session };
 int listenEndpoint(const std::string &folder, const Guid &guid, Role role, mode_t mode, std::string &path);
 // Every endpoint of that role and GUID in folder.
 std::vector<std::string> findEndpoints(const std::string &folder, const Guid &guid, Role role);
-// Connects to an endpoint; one that refuses belongs to a dead process and is removed where we may.
-int connectEndpoint(const std::string &path);
+// Connects to an endpoint whose file owner is allowed; one that refuses belongs to a dead process and is removed
+// where we may. Sockets are non-blocking: a peer whose queue is full is skipped, never waited for.
+int connectEndpoint(const std::string &path, bool (*ownerAllowed)(uid_t));
 int acceptEndpoint(int listener);
 
 // The peer's user as the kernel saw it at connect time.

@@ -279,6 +279,28 @@ TEST_F(TraceLogTest, RecordsFromManyThreadsAllArriveInOrder) {
     }
 }
 
+TEST_F(TraceLogTest, StoppedSessionNeverHoldsUpTheProgram) {
+    registerTraceProvider();
+    TraceSessionProcess session(4, 1);
+    ASSERT_TRUE(waitEnabledBy(session, 4, 1));
+    ::kill(session.pid(), SIGSTOP);
+    // Far more than a link holds: once it is full the records are dropped, and tracing goes on.
+    constexpr int count = 5000;
+    for (int n = 0; n < count; ++n)
+        TRACE_INFO_FORMAT("Test::run", "%d", n);
+    ::kill(session.pid(), SIGCONT);
+    const auto records = parseTraceRecords(session.stop());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().text, "0");
+    int previous = -1;
+    for (const auto &record : records) {
+        const int n = std::stoi(record.text);
+        EXPECT_GT(n, previous);
+        EXPECT_LT(n, count);
+        previous = n;
+    }
+}
+
 struct CallbackCase {
     uint32_t request;
     uint32_t result;

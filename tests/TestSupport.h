@@ -61,7 +61,7 @@ std::string readWholeFile(const std::string &path);
 void writeWholeFile(const std::string &path, const std::string &bytes);
 
 // A vr500trace session as a real process, for tests that look at the records programs trace. launcher is put in
-// front of the tool's command (run_as_user UID GID, for instance).
+// front of the tool's command (asUser("nobody", {}), for instance).
 class TraceSessionProcess {
 public:
     TraceSessionProcess(int level, unsigned flags, const std::vector<std::string> &launcher = {});

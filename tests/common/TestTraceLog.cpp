@@ -340,7 +340,7 @@ protected:
         ::chmod(root_.path().c_str(), 0755);
         ASSERT_TRUE(platform::ensureSharedFolder(platform::traceFolder()));
     }
-    const std::vector<std::string> asNobody{binaryPath("run_as_user"), "65534", "65534"};
+    const std::vector<std::string> asNobody = asUser("nobody", {});
 };
 
 TEST_F(TraceAcrossUsersTest, RootSessionReceivesAnotherUsersRecords) {
@@ -350,7 +350,7 @@ TEST_F(TraceAcrossUsersTest, RootSessionReceivesAnotherUsersRecords) {
     argv.push_back(binaryPath("trace_provider"));
     argv.push_back("nobody");
     const auto result = runProcess(argv);
-    if (result.exitCode == 127)
+    if (result.exitCode == 126 || result.exitCode == 127)
         GTEST_SKIP() << "nobody cannot run the test programs here: " << result.output;
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(recordsOf(session), (std::vector<std::string>{"12 nobody", "16 Called.", "14 info nobody", "16 End."}));

@@ -245,6 +245,7 @@ TEST_F(TraceLogTest, MissingStringsDropTheRecordOrTravelAsNULL) {
     traceLog(1, 1, "file.cpp", 1, "Test::run", missing);
     traceLogFormat(1, 1, missing, 1, "Test::run", "no file %d", 1);
     traceLogFormat(1, 1, "file.cpp", 1, missing, "no function %d", 1);
+    traceLogFormat(1, 1, "file.cpp", 1, "Test::run", missing);
     sendTraceMessage(block_.logger.load(), 12, missing, 5, missing, missing);
     const auto records = parseTraceRecords(session.stop());
     ASSERT_EQ(records.size(), 1u);

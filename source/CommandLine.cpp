@@ -10,9 +10,6 @@
 #include <optional>
 #include <vector>
 
-// The comment-tolerant reader and the styled writer are the deprecated classic ones on purpose.
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-
 namespace {
 
 constexpr std::u16string_view fileOption = u"-f";

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "StringUtility.h"
 #include "TestSupport.h"
+#include "TraceLog.h"
 #include "WindowsCommandLine.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,43 @@ TEST_F(CommandLineFiles, OwnCommandLineOfARealProcess) {
     const testsupport::ProcessResult inlineDocument = testsupport::runProcess({helper, document});
     EXPECT_EQ(inlineDocument.exitCode, 0);
     EXPECT_EQ(inlineDocument.output, document);
+}
+
+// The "Arg Json : " records that one run of the document helper traced, with the session at information level.
+std::vector<std::string> argJsonRecords(const std::vector<std::string> &arguments) {
+    testsupport::TraceSessionProcess session(TRACE_LEVEL_INFORMATION, TRACE_FLAG_1);
+    EXPECT_TRUE(session.waitStarted()) << session.output();
+    std::vector<std::string> argv{testsupport::binaryPath("show_command_document")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = testsupport::spawnProcess(argv);
+    EXPECT_EQ(testsupport::waitProcess(pid), 0);
+    std::vector<std::string> texts;
+    for (const testsupport::TraceRecordLine &record : testsupport::parseTraceRecords(session.stop()))
+        if (record.pid == pid && record.function == "CommandLine::argToJson")
+            texts.push_back(record.text);
+    return texts;
+}
+
+TEST(ArgJsonRecord, ShowsTheDocumentMasked) {
+    testsupport::ScopedRoot root;
+    const std::vector<std::string> texts = argJsonRecords(
+        {R"({"command":"addjob","printername":"Fax 1","jobinfo":{"jobname":"\u65e5\u672c","trackid":"T7"}})"});
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string &text = texts[0];
+    EXPECT_EQ(text.rfind("Arg Json : {", 0), 0u) << text;
+    EXPECT_NE(text.find(R"("printername" : "*****")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("jobname" : "******")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("command" : "addjob")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("trackid" : "T7")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Fax 1"), std::string::npos) << text;
+}
+
+TEST(ArgJsonRecord, WrittenAloneForAnEmptyDocumentAndNotAtAllForOtherCounts) {
+    testsupport::ScopedRoot root;
+    EXPECT_EQ(argJsonRecords({"x", "y"}), std::vector<std::string>{"Arg Json : "});
+    EXPECT_EQ(argJsonRecords({"[1]"}), std::vector<std::string>{"Arg Json : "});
+    EXPECT_TRUE(argJsonRecords({}).empty());
+    EXPECT_TRUE(argJsonRecords({"-f", "a", "b"}).empty());
 }
 
 struct FindCase {

@@ -1,0 +1,34 @@
+// The history of one printer as the programs see it: stores new jobs and keeps the jobs being watched, one per
+// track id.
+#pragma once
+
+#include "FaxHistoryStorage.h"
+#include "Job.h"
+#include "JobInfo.h"
+#include "JobInfoChangeCallback.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class FaxHistory {
+public:
+    FaxHistory(const std::string &printerName, std::shared_ptr<FaxHistoryStorage> storage);
+    // Stops and joins the polling threads one job after another.
+    virtual ~FaxHistory();
+    FaxHistory(const FaxHistory &) = delete;
+    FaxHistory &operator=(const FaxHistory &) = delete;
+
+    // Stores the job and, when it names a device and a track id that can be watched, starts watching it.
+    bool addJob(const JobInfo &jobInfo, JobInfoChangeCallback callback);
+    // Watches a stored, unfinished job again.
+    bool updateJob(const std::string &trackid, JobInfoChangeCallback callback);
+    bool existActiveJob() const;
+
+private:
+    void watch(const std::string &trackid, const JobInfo &jobInfo, JobInfoChangeCallback callback);
+
+    std::string printerName;
+    std::shared_ptr<FaxHistoryStorage> storage;
+    std::map<std::string, Job> jobs;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "FaxHistory.h"
+
+#include <memory>
+#include <string>
+
+class FaxHistoryFactory {
+public:
+    // The history of the printer, or none when its database cannot be had.
+    static std::unique_ptr<FaxHistory> create(const std::string &printerName);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "FieldMap.h"
+
+#include <functional>
+#include <string>
+
+// Hears of an accepted change of a watched job: (track id, change with "status", "statusdetail" and, when known,
+// "pagenumber" and "documentnumber"). Called on the job's polling thread.
+using JobInfoChangeCallback = std::function<void(const std::string &, const FieldMap &)>;

@@ -1,0 +1,260 @@
+#include "FaxHistory.h"
+#include "FaxHistoryFactory.h"
+
+#include "DeviceSimulator.h"
+#include "FaxPrinter.h"
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using testsupport::DeviceStep;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+class FaxHistoryTest : public ::testing::Test {
+protected:
+    testsupport::ScopedRoot root;
+    std::string settings = testsupport::writeNotifierSettings();
+    testsupport::DeviceSimulator device{settings};
+    std::unique_ptr<FaxHistory> history;
+    std::string database;
+
+    void SetUp() override {
+        testsupport::makeFaxPrinter("Fax");
+        history = FaxHistoryFactory::create("Fax");
+        ASSERT_TRUE(history);
+        database = testsupport::historyDatabasePath("Fax");
+        testsupport::auditStatusChanges(database);
+    }
+
+    JobInfo job(const std::string &trackid, bool withDestination = false) const {
+        JobInfo info;
+        info.jobinfo = {{"trackid", trackid},
+                        {"sendtime", "2027-01-01 10:00:00"},
+                        {"windowslogonusername", "alice"},
+                        {"ipaddress", device.address()},
+                        {"notification", "all"}};
+        if (withDestination)
+            info.destinations.push_back({{"destination", "0123"}, {"linetype", "g3"}});
+        return info;
+    }
+
+    Rows storedStatus(const std::string &trackid) const {
+        return testsupport::querySql(database,
+                                     "SELECT status, statusdetail FROM jobHistory WHERE trackid = '" + trackid + "';");
+    }
+
+    bool waitUntilIdle() const {
+        return testsupport::waitUntil([&] { return !history->existActiveJob(); }, 60000);
+    }
+};
+
+JobInfoChangeCallback ignore() {
+    return [](const std::string &, const FieldMap &) {};
+}
+
+TEST(FaxHistoryFactory, NoHistoryWithoutThePrinter) {
+    testsupport::ScopedRoot root;
+    EXPECT_FALSE(FaxHistoryFactory::create("No such printer"));
+}
+
+TEST_F(FaxHistoryTest, AnEmptyHistoryHasNoActiveJob) {
+    EXPECT_FALSE(history->existActiveJob());
+}
+
+TEST_F(FaxHistoryTest, AddedJobIsStoredWatchedAndEndsInactive) {
+    device.script("t1", {DeviceStep::record(0x70, 1, 9), DeviceStep::record(0x00, 1, 9)});
+    std::mutex mutex;
+    std::vector<FieldMap> changes;
+    ASSERT_TRUE(history->addJob(job("t1"), [&](const std::string &trackid, const FieldMap &change) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(trackid, "t1");
+        changes.push_back(change);
+    }));
+    EXPECT_TRUE(history->existActiveJob());
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(storedStatus("t1"), (Rows{{"success", "fax_send_complete"}}));
+    EXPECT_EQ(testsupport::statusChanges(database, "t1"),
+              (Rows{{"sending", "", "1", "9"}, {"success", "fax_send_complete", "1", "9"}}));
+    const std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].at("status"), "success");
+}
+
+TEST_F(FaxHistoryTest, JobsThatCannotBeWatchedAreStoredOnly) {
+    const struct {
+        const char *trackid;
+        const char *address; // nullptr: no member
+    } cases[] = {
+        {"noaddress", nullptr},
+        {"emptyaddress", ""},
+        {"..", "127.0.0.1"},
+        {"a/../../etc", "127.0.0.1"},
+        {"a?b", "127.0.0.1"},
+        {"", "127.0.0.1"},
+        {"badaddress", "127.0.0.1/printer/pcfax_rslt/other#"},
+        {"credentials", "user:secret@127.0.0.1"},
+    };
+    for (const auto &c : cases) {
+        JobInfo info = job(c.trackid);
+        if (c.address)
+            info.jobinfo["ipaddress"] = c.address;
+        else
+            info.jobinfo.erase("ipaddress");
+        EXPECT_TRUE(history->addJob(info, ignore())) << c.trackid;
+        EXPECT_EQ(storedStatus(c.trackid).size(), 1u) << c.trackid;
+        EXPECT_FALSE(history->existActiveJob()) << c.trackid;
+    }
+    testsupport::sleepFor(50);
+    EXPECT_TRUE(device.transfers().empty());
+}
+
+TEST_F(FaxHistoryTest, AJobThatCannotBeStoredIsNotWatched) {
+    JobInfo withoutTrackid = job("x");
+    withoutTrackid.jobinfo.erase("trackid");
+    EXPECT_FALSE(history->addJob(withoutTrackid, ignore()));
+    JobInfo unknownColumn = job("y");
+    unknownColumn.jobinfo["nosuchcolumn"] = "1";
+    EXPECT_FALSE(history->addJob(unknownColumn, ignore()));
+    EXPECT_FALSE(history->existActiveJob());
+}
+
+TEST_F(FaxHistoryTest, TheSameTrackIdIsWatchedOnce) {
+    // The same reading again and again: every poller of the job would store it once.
+    device.script("dup", {DeviceStep::record(0x70, 1, 9)});
+    ASSERT_TRUE(history->addJob(job("dup"), ignore()));
+    // Stored already: the database refuses it.
+    EXPECT_FALSE(history->addJob(job("dup"), ignore()));
+    // Nothing stored at all: the job that is watched goes on alone.
+    testsupport::setSaveOptions("Fax", "0", "history");
+    EXPECT_TRUE(history->addJob(job("dup"), ignore()));
+    EXPECT_TRUE(history->existActiveJob());
+    ASSERT_TRUE(device.waitForTransfers("dup", device.transfers("dup").size() + 3));
+    EXPECT_EQ(testsupport::statusChanges(database, "dup"), (Rows{{"sending", "", "1", "9"}}));
+}
+
+TEST_F(FaxHistoryTest, UpdateJobWatchesAStoredUnfinishedJobAgain) {
+    device.script("again", {DeviceStep::record(0x97, 1, 9), DeviceStep::record(0x00, 1, 9)});
+    // Stored by a notifier that ended before the job did.
+    ASSERT_TRUE(FaxHistoryStorage::create("Fax")->addJob(job("again")));
+    std::atomic<bool> called{false};
+    ASSERT_TRUE(history->updateJob("again", [&](const std::string &, const FieldMap &) { called = true; }));
+    EXPECT_TRUE(history->existActiveJob());
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(storedStatus("again"), (Rows{{"success", "fax_send_complete"}}));
+    // The database keeps no notification setting: a job watched again never calls back.
+    EXPECT_FALSE(called);
+    // Already in the history: nothing new starts, although its watching has ended.
+    EXPECT_TRUE(history->updateJob("again", ignore()));
+    testsupport::sleepFor(50);
+    EXPECT_EQ(device.transfers("again").size(), 2u);
+}
+
+TEST_F(FaxHistoryTest, UpdateJobRefusals) {
+    const auto store = [&](const std::string &trackid, const std::string &status, const std::string &address) {
+        JobInfo info = job(trackid);
+        info.jobinfo["ipaddress"] = address;
+        ASSERT_TRUE(FaxHistoryStorage::create("Fax")->addJob(info));
+        testsupport::execSql(database,
+                             "UPDATE jobHistory SET status = '" + status + "' WHERE trackid = '" + trackid + "';");
+    };
+    store("only", "sending", device.address());
+    // An empty track id selects every job; with exactly one stored it is still refused.
+    EXPECT_FALSE(history->updateJob("", ignore()));
+    EXPECT_FALSE(history->updateJob("missing", ignore()));
+
+    const struct {
+        const char *trackid;
+        const char *status;
+        std::string address;
+    } watchedNot[] = {
+        {"done", "success", device.address()},
+        {"failed", "error", device.address()},
+        {"nodevice", "sending", ""},
+        {"evil", "sending", "127.0.0.1/x?"},
+    };
+    for (const auto &c : watchedNot) {
+        device.script(c.trackid, {DeviceStep::record(0xFF)});
+        store(c.trackid, c.status, c.address);
+        EXPECT_TRUE(history->updateJob(c.trackid, ignore())) << c.trackid;
+        EXPECT_FALSE(history->existActiveJob()) << c.trackid;
+    }
+    testsupport::sleepFor(50);
+    EXPECT_TRUE(device.transfers().empty());
+    EXPECT_EQ(storedStatus("done"), (Rows{{"success", ""}}));
+    EXPECT_EQ(storedStatus("failed"), (Rows{{"error", ""}}));
+}
+
+TEST_F(FaxHistoryTest, TransfersOfTwoJobsNeverOverlap) {
+    for (const char *trackid : {"a", "b"})
+        device.script(trackid, {DeviceStep::record(0x70, 1, 9).delayed(40), DeviceStep::record(0x70, 2, 9).delayed(40),
+                                DeviceStep::record(0x00, 2, 9).delayed(40)});
+    ASSERT_TRUE(history->addJob(job("a"), ignore()));
+    ASSERT_TRUE(history->addJob(job("b"), ignore()));
+    ASSERT_TRUE(waitUntilIdle());
+    auto transfers = device.transfers();
+    ASSERT_EQ(transfers.size(), 6u);
+    std::sort(transfers.begin(), transfers.end(), [](const auto &l, const auto &r) { return l.start < r.start; });
+    for (std::size_t i = 1; i < transfers.size(); ++i)
+        EXPECT_GE(transfers[i].start, transfers[i - 1].end)
+            << transfers[i - 1].trackid << " and " << transfers[i].trackid;
+}
+
+TEST_F(FaxHistoryTest, DestructionInterruptsSleepingJobsAtTheirNextSlice) {
+    const std::vector<std::string> trackids = {"w1", "w2", "w3"};
+    for (const auto &trackid : trackids) {
+        device.script(trackid, {DeviceStep::record(0x84, 1, 9)});
+        ASSERT_TRUE(history->addJob(job(trackid, true), ignore()));
+    }
+    // Each job has stored its reading and is in its wait of 600 slices.
+    for (const auto &trackid : trackids)
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return storedStatus(trackid) == Rows{{"sending", "fax_wait_unreachable"}};
+        }));
+    const uint64_t before = JobStatus::slicesSlept();
+    history.reset();
+    const uint64_t during = JobStatus::slicesSlept() - before;
+    // Uninterrupted, the first join alone would wait out most of 600 slices.
+    EXPECT_LT(during, 600u);
+    for (const auto &trackid : trackids)
+        EXPECT_EQ(device.transfers(trackid).size(), 1u) << trackid;
+}
+
+} // namespace
+
+TEST(FaxHistoryAccount, TheAccountNeverReachesTheTraceOrTheOutput) {
+    testsupport::ScopedRoot root;
+    const std::string settings = testsupport::writeNotifierSettings();
+    testsupport::makeFaxPrinter("Fax");
+    // A device that knows the account, and one that refuses it.
+    testsupport::DeviceSimulator device(settings);
+    const std::string otherAccount = root.path() + "/other-account.json";
+    testsupport::writeWholeFile(otherAccount, R"({"ftp_user":"otheruser","ftp_password":"otherpw"})");
+    testsupport::DeviceSimulator refusing(otherAccount);
+    device.script("good", {DeviceStep::record(0x00, 1, 9)});
+    refusing.script("refused", {DeviceStep::record(0x00, 1, 9)});
+
+    testsupport::TraceSessionProcess session(5, 1);
+    ASSERT_TRUE(session.waitStarted()) << session.output();
+    const auto good = testsupport::runProcess({testsupport::binaryPath("poll_job"), "Fax", "good", device.address()});
+    const auto refused =
+        testsupport::runProcess({testsupport::binaryPath("poll_job"), "Fax", "refused", refusing.address()});
+    const std::string trace = session.stop();
+
+    EXPECT_EQ(good.exitCode, 0) << good.output;
+    EXPECT_EQ(refused.exitCode, 0) << refused.output;
+    EXPECT_EQ(refusing.transfers().size(), 0u);
+    // The trace did see both jobs: their pollers, transfers and readings.
+    for (const char *expected :
+         {"trackid : good", "trackid : refused", " CURLcode: 0", " CURLcode: 67", " status: 0x0, substatus: 0x0"})
+        EXPECT_NE(trace.find(expected), std::string::npos) << expected << " missing in\n" << trace;
+    for (const std::string &secret : {std::string(testsupport::deviceUser), std::string(testsupport::devicePassword)}) {
+        EXPECT_EQ(trace.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(good.output.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(refused.output.find(secret), std::string::npos) << secret;
+    }
+}

@@ -15,7 +15,8 @@ std::string underRoot(const char *relative, const char *installed) {
     return root.empty() ? std::string(installed) : root + "/" + relative;
 }
 
-// Creates every missing parent with mode 0755 (root-owned defaults) or as a shared folder below a test root.
+// Creates every missing parent with mode 0755, except the shared object folder, which the trace and per-user
+// folders sit in by default: it must be open to every user like /tmp.
 bool makeParents(const std::string &path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0)
@@ -26,9 +27,10 @@ bool makeParents(const std::string &path) {
         return S_ISDIR(st.st_mode);
     if (!makeParents(parent))
         return false;
-    if (::mkdir(parent.c_str(), 0755) != 0 && errno != EEXIST)
-        return false;
-    return true;
+    const mode_t mode = parent == kernelObjectFolder() ? 01777 : 0755;
+    if (::mkdir(parent.c_str(), mode) != 0)
+        return errno == EEXIST;
+    return mode == 0755 || ::chmod(parent.c_str(), mode) == 0;
 }
 
 bool makeFolder(const std::string &path, mode_t mode) {

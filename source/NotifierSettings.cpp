@@ -57,6 +57,7 @@ NotifierSettings NotifierSettings::read(const std::string &path) {
             readText(root, "ftp_password", settings.ftpPassword);
             readPositive(root, "time_slice_ms", settings.timeSliceMs);
             readPositive(root, "ftp_timeout_s", settings.ftpTimeoutSeconds);
+            readPositive(root, "balloon_timeout_ms", settings.balloonTimeoutMs);
         }
     }
     positiveNumber(std::getenv("VR500_TIME_SLICE_MS"), settings.timeSliceMs);

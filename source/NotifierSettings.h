@@ -8,6 +8,8 @@ struct NotifierSettings {
     std::string ftpPassword;
     int timeSliceMs = 1000;
     int ftpTimeoutSeconds = 60;
+    // How long a balloon stays on show.
+    int balloonTimeoutMs = 5000;
 
     // The settings of this process, read from platform::notifierSettingsFile() on first use and kept.
     static const NotifierSettings &get();

@@ -1,0 +1,83 @@
+#include "FaxStatusApp.h"
+
+#include "CommandLine.h"
+#include "FaxHistoryConstants.h"
+#include "TraceScope.h"
+#include "WindowsCommandLine.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+FaxStatusApp::FaxStatusApp() = default;
+FaxStatusApp::~FaxStatusApp() = default;
+
+bool FaxStatusApp::InitInstance() {
+    registerTraceProvider();
+    TRACE_FUNCTION("FaxStatusApp::InitInstance");
+    try {
+        const std::string document = CommandLine::getJson(u"");
+        if (document.empty())
+            return false;
+        const std::string printer = CommandLine::getPrinter(document);
+        if (printer.empty())
+            return false;
+        JobInfo job = CommandLine::getJobInfo(document);
+        const std::string user = job.jobinfo[std::string(fhc::windowslogonusername)];
+
+        auto server = FaxStatusServer::create(user, printer);
+        if (!server)
+            return false;
+        // One hold of the global lock covers the instance decision and the mailslot, so a later start never
+        // forwards into a mailslot that does not exist yet. The lock is re-entrant for this thread.
+        {
+            NamedMutexLock hold = server->lock();
+            if (!server->createOrSend(forwardedCommandLine()))
+                return false;
+        }
+        try {
+            mainWindow = std::make_unique<FaxStatus>(printer, std::move(server));
+        } catch (const std::exception&) {
+            return false;
+        }
+
+        const std::string command = CommandLine::getCommand(document);
+        if (command == fhc::addjob)
+            mainWindow->addJob(job);
+        else if (command == fhc::updatejob)
+            mainWindow->updateJob(job.jobinfo[std::string(fhc::trackid)]);
+        CommandLine::deleteSettingFile(u"");
+        return true;
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxStatusApp::InitInstance");
+        return false;
+    }
+}
+
+int FaxStatusApp::ExitInstance() {
+    {
+        TRACE_FUNCTION("FaxStatusApp::ExitInstance");
+        mainWindow.reset();
+    }
+    unregisterTraceProvider();
+    return 0;
+}
+
+// The process's command line, with a "-f" document made absolute: the first instance may run in another folder.
+std::u16string FaxStatusApp::forwardedCommandLine() const {
+    TRACE_FUNCTION("FaxStatusApp::forwardedCommandLine");
+    const auto own = platform::processCommandLine();
+    if (!own)
+        return {};
+    std::vector<std::u16string> arguments;
+    if (!platform::splitCommandLine(*own, arguments))
+        return *own;
+    if (arguments.size() == 3 && arguments[1] == u"-f") {
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(std::filesystem::path(arguments[2]), error);
+        if (!error)
+            arguments[2] = absolute.u16string();
+        if (auto joined = platform::joinCommandLine(arguments))
+            return *joined;
+    }
+    return *own;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "FaxStatus.h"
+
+#include <memory>
+#include <string>
+
+// The notifier's start-up and end.
+class FaxStatusApp {
+public:
+    FaxStatusApp();
+    virtual ~FaxStatusApp();
+
+    // False ends the program at once, without a message loop.
+    bool InitInstance();
+    int ExitInstance();
+
+private:
+    std::u16string forwardedCommandLine() const;
+
+    std::unique_ptr<FaxStatus> mainWindow;
+};

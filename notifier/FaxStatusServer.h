@@ -1,0 +1,40 @@
+#pragma once
+
+#include "MailSlotReceiver.h"
+#include "NamedMutex.h"
+#include "NamedMutexLock.h"
+
+#include <memory>
+#include <string>
+
+// Makes one notifier serve a user and printer: the first start owns the instance mutex and the mailslot, every
+// later start forwards its command line into that mailslot and ends.
+class FaxStatusServer {
+public:
+    static std::unique_ptr<FaxStatusServer> create(const std::string& user, const std::string& printer);
+    ~FaxStatusServer();
+    FaxStatusServer(const FaxStatusServer&) = delete;
+    FaxStatusServer& operator=(const FaxStatusServer&) = delete;
+
+    bool init();
+    // The notifiers' global lock.
+    NamedMutexLock lock();
+    // True when this process is the first instance and owns the mailslot; false when it forwarded its command line
+    // or could not set the mailslot up.
+    bool createOrSend(const std::u16string& commandLine);
+    bool existMessage();
+    bool read(std::u16string& text);
+    void shutdown();
+
+private:
+    FaxStatusServer(std::u16string user, std::u16string printer);
+    std::u16string mutexName() const;
+    std::u16string slotName() const;
+    bool becomeFirst();
+    bool forward(const std::u16string& commandLine);
+
+    std::u16string user;
+    std::u16string printer;
+    std::unique_ptr<NamedMutex> instanceMutex;
+    std::unique_ptr<MailSlotReceiver> receiver;
+};

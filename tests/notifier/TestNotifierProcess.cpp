@@ -1,0 +1,288 @@
+// The real vr500zkn against a real history, the device simulator and a recording notification service.
+#include "DeviceSimulator.h"
+#include "FaxHistoryStorage.h"
+#include "SessionBus.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr const char *printerName = "Office Fax";
+constexpr int SENDING = 0x70;
+constexpr int COMPLETE = 0x00;
+constexpr int COMMUNICATION_ERROR = 0x01;
+
+struct StoredJob {
+    std::string status;
+    std::string statusdetail;
+    std::string pagenumber;
+    std::string documentnumber;
+    std::string windowslogonusername;
+};
+
+class NotifierProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings_ = writeNotifierSettings();
+        const auto added = runProcess(
+            {binaryPath("vr500printer"), "add", printerName, "--driver", "VR500 Fax Driver", "--folder", "OfficeFax"});
+        ASSERT_EQ(added.exitCode, 0) << added.output;
+        device_ = std::make_unique<DeviceSimulator>(settings_);
+    }
+
+    void TearDown() override {
+        for (pid_t pid : running_) {
+            ::kill(pid, SIGKILL);
+            waitProcess(pid);
+        }
+    }
+
+    static std::string document(const std::string &command, const std::string &trackid, const std::string &user,
+                                const std::string &address, const std::string &notification,
+                                const std::string &printer = printerName) {
+        Json::Value root;
+        root["version"] = "1.0";
+        root["command"] = command;
+        root["printername"] = printer;
+        Json::Value &job = root["jobinfo"];
+        job["trackid"] = trackid;
+        if (command == "addjob") {
+            job["sendtime"] = "2027/01/01 10:00:" + trackid;
+            job["jobname"] = "report-" + trackid + ".pdf";
+            job["userid"] = "u42";
+            job["windowslogonusername"] = user;
+            job["ipaddress"] = address;
+            job["coverletterprint"] = "off";
+            job["notification"] = notification;
+        }
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        return Json::writeString(writer, root);
+    }
+
+    pid_t start(const std::vector<std::string> &arguments, const std::vector<std::string> &env = {}) {
+        std::vector<std::string> argv = {binaryPath("vr500zkn")};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> fullEnv = {bus_.environment(), "VR500_TIME_SLICE_MS=10"};
+        fullEnv.insert(fullEnv.end(), env.begin(), env.end());
+        const pid_t pid = spawnProcess(argv, output_.path() + "/notifier.log", fullEnv);
+        running_.push_back(pid);
+        return pid;
+    }
+
+    int finish(pid_t pid) {
+        const int code = waitProcess(pid);
+        running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+        return code;
+    }
+
+    static bool alive(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    std::map<std::string, StoredJob> stored(const std::string &printer = printerName) {
+        std::map<std::string, StoredJob> jobs;
+        const std::string path = FaxHistoryStorage::getSaveFolderPath(printer) + "FAXHistory.qdb";
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return jobs;
+        }
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT trackid, status, statusdetail, pagenumber, documentnumber, "
+                               "windowslogonusername FROM jobHistory",
+                               -1, &statement, nullptr) == SQLITE_OK) {
+            auto text = [statement](int column) {
+                const auto *value = sqlite3_column_text(statement, column);
+                return value ? std::string(reinterpret_cast<const char *>(value)) : std::string();
+            };
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                jobs[text(0)] = StoredJob{text(1), text(2), text(3), text(4), text(5)};
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return jobs;
+    }
+
+    std::string log() const { return readWholeFile(output_.path() + "/notifier.log"); }
+
+    ScopedRoot root_;
+    TempDir output_;
+    SessionBus bus_;
+    std::string settings_;
+    std::unique_ptr<DeviceSimulator> device_;
+    std::vector<pid_t> running_;
+};
+
+TEST_F(NotifierProcessTest, AddJobIsRecordedWatchedAndShownInTheUsersLanguage) {
+    NotificationRecorder recorder(bus_);
+    device_->script("101", {DeviceStep::record(SENDING), DeviceStep::record(COMPLETE, 3, 17)});
+    const pid_t notifier = start({document("addjob", "101", "alice", device_->address(), "all")}, {"LANG=ja_JP.UTF-8"});
+    EXPECT_EQ(finish(notifier), 0) << log();
+
+    const auto jobs = stored();
+    ASSERT_EQ(jobs.count("101"), 1u);
+    EXPECT_EQ(jobs.at("101").status, "success");
+    EXPECT_EQ(jobs.at("101").statusdetail, "fax_send_complete");
+    EXPECT_EQ(jobs.at("101").pagenumber, "3");
+    EXPECT_EQ(jobs.at("101").documentnumber, "17");
+    EXPECT_GE(device_->transfers("101").size(), 2u);
+
+    const auto balloons = recorder.notifications();
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons[0]["summary"].asString(), printerName);
+    EXPECT_EQ(balloons[0]["body"].asString(), "正常終了");
+    EXPECT_EQ(balloons[0]["icon"].asString(), "dialog-information");
+}
+
+TEST_F(NotifierProcessTest, CommunicationErrorShowsFailed) {
+    NotificationRecorder recorder(bus_);
+    device_->script("102", {DeviceStep::record(COMMUNICATION_ERROR)});
+    const pid_t notifier = start({document("addjob", "102", "alice", device_->address(), "erroronly")}, {"LANG=C"});
+    EXPECT_EQ(finish(notifier), 0) << log();
+    EXPECT_EQ(stored().at("102").status, "error");
+    EXPECT_EQ(stored().at("102").statusdetail, "fax_communication_error");
+    const auto balloons = recorder.notifications();
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons[0]["body"].asString(), "Failed");
+    EXPECT_EQ(balloons[0]["icon"].asString(), "dialog-error");
+}
+
+TEST_F(NotifierProcessTest, SecondStartForwardsAndTheFirstInstanceCarriesItOut) {
+    NotificationRecorder recorder(bus_);
+    std::vector<DeviceStep> longJob(40, DeviceStep::record(SENDING));
+    longJob.push_back(DeviceStep::record(COMPLETE));
+    device_->script("201", longJob);
+    device_->script("202", {DeviceStep::record(COMPLETE)});
+    const pid_t first = start({document("addjob", "201", "alice", device_->address(), "all")});
+    ASSERT_TRUE(waitUntil([&] { return stored().count("201") == 1; })) << log();
+
+    const pid_t second = start({document("addjob", "202", "alice", device_->address(), "all")});
+    EXPECT_EQ(finish(second), 0);
+    EXPECT_TRUE(alive(first));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto jobs = stored();
+        return jobs.count("202") && jobs.at("202").status == "success";
+    })) << log();
+    EXPECT_EQ(finish(first), 0) << log();
+    EXPECT_EQ(stored().at("201").status, "success");
+    EXPECT_EQ(recorder.notifications().size(), 2u);
+}
+
+TEST_F(NotifierProcessTest, OtherUsersAndPrintersGetTheirOwnInstance) {
+    ASSERT_EQ(runProcess({binaryPath("vr500printer"), "add", "Annex Fax", "--driver", "VR500 Fax Driver", "--folder",
+                          "AnnexFax"})
+                  .exitCode,
+              0);
+    std::vector<DeviceStep> longJob(30, DeviceStep::record(SENDING));
+    longJob.push_back(DeviceStep::record(COMPLETE));
+    for (const char *trackid : {"301", "302", "303"})
+        device_->script(trackid, longJob);
+    const pid_t alice = start({document("addjob", "301", "alice", device_->address(), "off")});
+    const pid_t bob = start({document("addjob", "302", "bob", device_->address(), "off")});
+    const pid_t annex = start({document("addjob", "303", "alice", device_->address(), "off", "Annex Fax")});
+    ASSERT_TRUE(waitUntil([&] { return stored().size() == 2 && stored("Annex Fax").size() == 1; })) << log();
+    // Each is still watching its own job: none of them forwarded and ended.
+    EXPECT_TRUE(alive(alice));
+    EXPECT_TRUE(alive(bob));
+    EXPECT_TRUE(alive(annex));
+    for (pid_t pid : {alice, bob, annex})
+        EXPECT_EQ(finish(pid), 0);
+    EXPECT_EQ(stored().at("302").windowslogonusername, "bob");
+    EXPECT_EQ(stored("Annex Fax").at("303").status, "success");
+}
+
+TEST_F(NotifierProcessTest, UpdateJobWatchesAStoredUnfinishedJobWithoutBalloons) {
+    NotificationRecorder recorder(bus_);
+    {
+        auto storage = FaxHistoryStorage::create(printerName);
+        ASSERT_NE(storage, nullptr);
+        JobInfo job;
+        job.jobinfo = {{"trackid", "401"},
+                       {"sendtime", "2027/01/01 09:00:00"},
+                       {"windowslogonusername", "alice"},
+                       {"ipaddress", device_->address()},
+                       {"status", "sending"}};
+        ASSERT_TRUE(storage->addJob(job));
+    }
+    device_->script("401", {DeviceStep::record(COMPLETE, 2, 5)});
+    const pid_t notifier = start({document("updatejob", "401", "alice", "", "")});
+    EXPECT_EQ(finish(notifier), 0) << log();
+    EXPECT_EQ(stored().at("401").status, "success");
+    EXPECT_EQ(stored().at("401").pagenumber, "2");
+    EXPECT_TRUE(recorder.notifications().empty());
+}
+
+TEST_F(NotifierProcessTest, DocumentFileIsDeletedAfterUse) {
+    device_->script("501", {DeviceStep::record(COMPLETE)});
+    const std::string file = output_.path() + "/job 501.json";
+    writeWholeFile(file, document("addjob", "501", "alice", device_->address(), "off"));
+    const pid_t notifier = start({"-f", file});
+    EXPECT_EQ(finish(notifier), 0) << log();
+    EXPECT_EQ(stored().at("501").status, "success");
+    struct stat st {};
+    EXPECT_NE(::stat(file.c_str(), &st), 0);
+}
+
+TEST_F(NotifierProcessTest, EndsAtOnceWithNothingToDo) {
+    struct Case {
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {{}},
+        {{"not json"}},
+        {{R"({"command":"addjob"})"}},
+        {{R"({"command":"showui","printername":"Office Fax"})"}},
+        {{document("addjob", "601", "alice", "", "all")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(finish(start(c.arguments)), 0) << (c.arguments.empty() ? "" : c.arguments[0]);
+    // The job without a device address is stored but not watched.
+    EXPECT_EQ(stored().count("601"), 1u);
+}
+
+TEST_F(NotifierProcessTest, ForwardThatNobodyTakesKeepsTheDocumentFile) {
+    // Something holds the instance name, but no first instance reads the mailslot.
+    const pid_t holder = spawnProcess(
+        {binaryPath("named_mutex_holder"), "8eb7befc-f345-4f35-80fd-b39a2cf4799falice" + std::string(printerName)},
+        output_.path() + "/holder.log");
+    running_.push_back(holder);
+    ASSERT_TRUE(waitUntil([&] { return readWholeFile(output_.path() + "/holder.log").find("holding") == 0; }));
+    const std::string file = output_.path() + "/job 701.json";
+    writeWholeFile(file, document("addjob", "701", "alice", device_->address(), "off"));
+    EXPECT_EQ(finish(start({"-f", file})), 0) << log();
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << "the job's file must stay for a later start";
+    EXPECT_EQ(stored().count("701"), 0u);
+}
+
+TEST_F(NotifierProcessTest, PendingShowsAWarningAndPrinterNamesAreEscapedForInstances) {
+    NotificationRecorder recorder(bus_);
+    const std::string oddPrinter = "Fax:2/3";
+    ASSERT_EQ(
+        runProcess({binaryPath("vr500printer"), "add", oddPrinter, "--driver", "VR500 Fax Driver", "--folder", "Fax23"})
+            .exitCode,
+        0);
+    device_->script("801", {DeviceStep::record(0x97), DeviceStep::record(COMPLETE)});
+    const pid_t notifier =
+        start({document("addjob", "801", "DOMAIN\\alice", device_->address(), "erroronly", oddPrinter)}, {"LANG=C"});
+    EXPECT_EQ(finish(notifier), 0) << log();
+    EXPECT_EQ(stored(oddPrinter).at("801").status, "success");
+    const auto balloons = recorder.notifications();
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons[0]["icon"].asString(), "dialog-warning");
+    EXPECT_EQ(balloons[0]["body"].asString(), "Failed");
+    EXPECT_EQ(balloons[0]["summary"].asString(), oddPrinter);
+}
+
+} // namespace

@@ -89,15 +89,17 @@ std::optional<uint32_t> lookupId(const std::string &name, bool user) {
     }
 }
 
-// rwx of one permission class for an access mask; reading or writing a folder needs its search bit too.
-mode_t classBits(uint32_t mask, bool folder) {
+// rwx of one permission class for an access mask. Reading or writing a folder is of no use without its search bit,
+// so an allow gives that too; a deny takes only the bit it names.
+mode_t classBits(uint32_t mask, bool folder, bool allow) {
+    const mode_t search = folder && allow ? 01 : 0;
     mode_t bits = 0;
     if (mask & GENERIC_ALL)
         bits |= folder ? 07 : 06;
     if (mask & GENERIC_READ)
-        bits |= folder ? 05 : 04;
+        bits |= 04 | search;
     if (mask & GENERIC_WRITE)
-        bits |= folder ? 03 : 02;
+        bits |= 02 | search;
     if (mask & GENERIC_EXECUTE)
         bits |= 01;
     return bits;
@@ -194,13 +196,14 @@ mode_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uid_t o
     mode_t denied = 0;
     for (const Ace &ace : descriptor.dacl->entries) {
         const int classes = classesOf(ace.sid, owner, group);
-        const mode_t bits = classBits(ace.mask, folder);
+        const bool allow = ace.type != ACCESS_DENIED_ACE_TYPE;
+        const mode_t bits = classBits(ace.mask, folder, allow);
         mode_t spread = 0;
         for (int shift : {6, 3, 0}) {
             if (classes & (1 << (shift / 3)))
                 spread |= bits << shift;
         }
-        (ace.type == ACCESS_DENIED_ACE_TYPE ? denied : allowed) |= spread;
+        (allow ? allowed : denied) |= spread;
     }
     return allowed & ~denied;
 }

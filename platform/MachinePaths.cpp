@@ -1,7 +1,9 @@
 #include "MachinePaths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,13 +35,20 @@ bool makeParents(const std::string &path) {
     return mode == 0755 || ::chmod(parent.c_str(), mode) == 0;
 }
 
+// Made under a temporary name and renamed into place once its mode is set (the umask must not narrow it), so a
+// concurrent caller never sees the folder with the wrong mode.
 bool makeFolder(const std::string &path, mode_t mode) {
     if (!makeParents(path))
         return false;
-    if (::mkdir(path.c_str(), mode) != 0)
-        return errno == EEXIST;
-    // The umask must not narrow the mode.
-    return ::chmod(path.c_str(), mode) == 0;
+    std::string temporary = path + ".XXXXXX";
+    if (!::mkdtemp(temporary.data()))
+        return false;
+    if (::chmod(temporary.c_str(), mode) == 0 &&
+        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    const bool madeByAnother = errno == EEXIST;
+    ::rmdir(temporary.c_str());
+    return madeByAnother;
 }
 
 // lstat of the folder, made with mode first when missing.

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -229,6 +231,27 @@ std::vector<TraceRecordLine> parseTraceRecords(const std::string &output) {
                            match[5], match[6]});
     }
     return records;
+}
+
+bool someoneWaitsForLockOn(const std::string &path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    // A waiting request is listed as "N: -> TYPE ... MAJOR:MINOR:INODE START END".
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        if (line.find("->") == std::string::npos)
+            continue;
+        std::istringstream fields(line);
+        std::string field;
+        while (fields >> field) {
+            const auto last = field.rfind(':');
+            if (std::count(field.begin(), field.end(), ':') == 2 && field.substr(last + 1) == std::to_string(st.st_ino))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool sleepFor(int ms) {

@@ -96,6 +96,9 @@ template <typename Condition> bool waitUntil(Condition condition, int limitMs = 
 
 bool sleepFor(int ms);
 
+// True while some process waits for a file lock (fcntl, flock or OFD) on the file at path (from /proc/locks).
+bool someoneWaitsForLockOn(const std::string &path);
+
 } // namespace testsupport
 
 template <typename Condition> bool testsupport::waitUntil(Condition condition, int limitMs) {

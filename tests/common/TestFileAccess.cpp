@@ -1,16 +1,20 @@
 #include "FileAccess.h"
+#include "LockHolderProcess.h"
 #include "StringUtility.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -157,8 +161,11 @@ TEST_F(FileAccessTest, RulesSetTheModeWhateverTheUmask) {
     const bool wrote = writeFile(wide("shared/file"), "x", &everyone);
     const bool made = createDirectories(wide("open/deeper"), &everyone);
     const bool plain = writeFile(wide("private"), "x");
+    const AccessRules unknown = {AccessRule{TrusteeKind::account, true, GENERIC_ALL, u"no-such-account-vr500"}};
+    const bool fallback = writeFile(wide("fallback"), "x", &unknown);
     ::umask(previous);
-    ASSERT_TRUE(wrote && made && plain);
+    ASSERT_TRUE(wrote && made && plain && fallback);
+    EXPECT_EQ(modeOf(at("fallback")), 0600u); // no descriptor: the default
     EXPECT_EQ(modeOf(at("shared/file")), 0666u);
     EXPECT_EQ(modeOf(at("shared")), 0700u); // the folder part is made without rules
     EXPECT_EQ(modeOf(at("open")), 0777u);
@@ -264,6 +271,118 @@ TEST_F(FileAccessTest, GetFileListFollowsTheGivenFolderWhenItIsALink) {
     writeWholeFile(at("real/f"), "f");
     fs::create_directory_symlink(at("real"), at("via"));
     EXPECT_EQ(sortedNarrow(getFileList(wide("via/"))), std::vector<std::string>{at("via/f")});
+}
+
+// Files may grow only to a limit while it lives: writes beyond it come up short and then fail.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int);
+};
+
+TEST_F(FileAccessTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
+    writeWholeFile(at("doc"), "old content");
+    writeWholeFile(at("big"), std::string(5000, 'b'));
+    writeWholeFile(at("copy"), "old copy");
+    bool wrote = true;
+    bool copied = true;
+    bool copiedNew = true;
+    {
+        FileSizeLimit limit(1000);
+        wrote = writeFile(wide("doc"), std::string(5000, 'n'));
+        copied = copyFile(wide("big"), wide("copy"), true);
+        copiedNew = copyFile(wide("big"), wide("fresh"), false);
+    }
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(copiedNew);
+    EXPECT_EQ(readWholeFile(at("doc")), "old content");
+    EXPECT_EQ(readWholeFile(at("copy")), "old copy");
+    EXPECT_FALSE(fs::exists(at("fresh")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+TEST_F(FileAccessTest, WithoutTheLockNothingIsTouched) {
+    writeWholeFile(at("present"), "keep");
+    fs::create_directory(at("folder"));
+    writeWholeFile(at("folder/inside"), "x");
+    // The kernel-object folder cannot be made: no lock can be had.
+    writeWholeFile(root.path() + "/objects", "not a folder");
+    std::string out = "old";
+    EXPECT_FALSE(readFile(wide("present"), out));
+    EXPECT_EQ(out, "old");
+    EXPECT_FALSE(existFile(wide("present")));
+    EXPECT_FALSE(isDirectory(wide("folder")));
+    EXPECT_FALSE(writeFile(wide("present"), "new"));
+    EXPECT_FALSE(writeFile(wide("created"), "new"));
+    EXPECT_FALSE(deleteFile(wide("present")));
+    EXPECT_FALSE(copyFile(wide("present"), wide("copy"), true));
+    EXPECT_TRUE(createDirectories(wide("made/below")));
+    EXPECT_TRUE(getFileList(wide("folder/")).empty());
+    EXPECT_EQ(readWholeFile(at("present")), "keep");
+    for (const char *absent : {"created", "copy", "made"})
+        EXPECT_FALSE(fs::exists(at(absent))) << absent;
+}
+
+std::string lockFileOf(const std::string &path) {
+    return platform::NamedLock::lockFilePath("Global\\" + path);
+}
+
+bool finishes(std::future<bool> &work) {
+    return work.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+}
+
+TEST_F(FileAccessTest, AnotherProcessHoldingThePathLockBlocksWriteFileUntilItLetsGo) {
+    const std::string target = at("shared.txt");
+    LockHolderProcess holder(dir.path(), "path", target);
+    ASSERT_TRUE(holder.says("locked"));
+    auto write = std::async(std::launch::async, [&] { return writeFile(fromUtf8(target), "written"); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::someoneWaitsForLockOn(lockFileOf(target)); }));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(holder.letGo(), 0);
+    ASSERT_TRUE(finishes(write));
+    EXPECT_TRUE(write.get());
+    EXPECT_EQ(readWholeFile(target), "written");
+}
+
+TEST_F(FileAccessTest, AKilledHolderFreesThePathLock) {
+    const std::string target = at("shared.txt");
+    LockHolderProcess holder(dir.path(), "path", target);
+    ASSERT_TRUE(holder.says("locked"));
+    auto write = std::async(std::launch::async, [&] { return writeFile(fromUtf8(target), "written"); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::someoneWaitsForLockOn(lockFileOf(target)); }));
+    EXPECT_EQ(holder.kill(), 128 + SIGKILL);
+    ASSERT_TRUE(finishes(write));
+    EXPECT_TRUE(write.get());
+    EXPECT_EQ(readWholeFile(target), "written");
+}
+
+TEST_F(FileAccessTest, SlashDirectionSharesALockAndLetterCaseDoesNot) {
+    const std::string target = at("Folder/File");
+    LockHolderProcess holder(dir.path(), "path", target);
+    ASSERT_TRUE(holder.says("locked"));
+    std::string backslashed = target;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    std::string lowered = target;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
+    platform::NamedLock sameLock = createGlobalMutex(fromUtf8(backslashed));
+    platform::NamedLock otherLock = createGlobalMutex(fromUtf8(lowered));
+    EXPECT_FALSE(sameLock.tryWait());
+    EXPECT_TRUE(otherLock.tryWait());
+    otherLock.release();
 }
 
 TEST(FileAccessPaths, NormalizePathSeparatorKeepsNativePaths) {

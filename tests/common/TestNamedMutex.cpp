@@ -1,0 +1,234 @@
+#include "LockHolderProcess.h"
+#include "NamedLock.h"
+#include "NamedMutex.h"
+#include "StringUtility.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <future>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readWholeFile;
+using testsupport::writeWholeFile;
+
+// Whether another process could take the lock right now.
+std::string probe(const std::string &lockName, const std::vector<std::string> &environment = {}) {
+    return testsupport::runProcess({testsupport::binaryPath("lock_holder"), "try", lockName}, environment).output;
+}
+
+bool freeForOtherThreads(const std::string &lockName) {
+    return std::async(std::launch::async,
+                      [&] {
+                          platform::NamedLock lock = platform::NamedLock::open(lockName);
+                          const bool got = lock.tryWait();
+                          if (got)
+                              lock.release();
+                          return got;
+                      })
+        .get();
+}
+
+class NamedMutexTest : public ::testing::Test {
+protected:
+    testsupport::ScopedRoot root;
+};
+
+TEST_F(NamedMutexTest, TwoProcessesSeeCreatedTrueThenFalse) {
+    LockHolderProcess first(root.path(), "open", "instance", 1);
+    ASSERT_EQ(first.created(), "created 1");
+    LockHolderProcess second(root.path(), "open", "instance", 2);
+    ASSERT_EQ(second.created(), "created 0");
+    NamedMutex here(u"instance");
+    EXPECT_FALSE(here.isCreated());
+    EXPECT_EQ(first.kill(), 128 + SIGKILL);
+    EXPECT_EQ(second.letGo(), 0);
+    // This process still holds a handle.
+    LockHolderProcess third(root.path(), "open", "instance", 3);
+    EXPECT_EQ(third.created(), "created 0");
+}
+
+TEST_F(NamedMutexTest, TheNameIsCreatedAgainOnceEveryHolderIsGone) {
+    {
+        LockHolderProcess first(root.path(), "open", "marker", 1);
+        ASSERT_EQ(first.created(), "created 1");
+        EXPECT_EQ(first.kill(), 128 + SIGKILL);
+    }
+    auto mutex = std::make_unique<NamedMutex>(u"marker");
+    EXPECT_TRUE(mutex->isCreated());
+    NamedMutex again(u"marker");
+    EXPECT_FALSE(again.isCreated());
+    mutex.reset();
+    EXPECT_FALSE(NamedMutex(u"marker").isCreated());
+}
+
+TEST_F(NamedMutexTest, AHolderKilledWithSigkillFreesTheMutex) {
+    LockHolderProcess holder(root.path(), "mutex", "global-lock");
+    ASSERT_TRUE(holder.says("locked"));
+    NamedMutex mutex(u"global-lock");
+    EXPECT_EQ(probe("Global\\global-lock"), "busy\n");
+    auto taken = std::async(std::launch::async, [&] { return mutex.lock().isLocked(); });
+    const std::string lockFile = platform::NamedLock::lockFilePath("Global\\global-lock");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::someoneWaitsForLockOn(lockFile); }));
+    EXPECT_EQ(holder.kill(), 128 + SIGKILL);
+    ASSERT_EQ(taken.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(taken.get());
+    EXPECT_EQ(probe("Global\\global-lock"), "locked\n");
+}
+
+TEST_F(NamedMutexTest, ReentrantForTheOwningThreadAndReleasedOncePerToken) {
+    NamedMutex mutex(u"nested");
+    NamedMutexLock outer = mutex.lock();
+    NamedMutexLock inner = mutex.lock();
+    ASSERT_TRUE(outer.isLocked() && inner.isLocked());
+    EXPECT_EQ(probe("Global\\nested"), "busy\n");
+    // An early unlock and the token's end together give up one level only.
+    inner.unlock();
+    inner = NamedMutexLock();
+    EXPECT_FALSE(freeForOtherThreads("Global\\nested"));
+    EXPECT_EQ(probe("Global\\nested"), "busy\n");
+    outer.unlock();
+    EXPECT_TRUE(freeForOtherThreads("Global\\nested"));
+    EXPECT_EQ(probe("Global\\nested"), "locked\n");
+}
+
+TEST_F(NamedMutexTest, AMovedTokenReleasesOnce) {
+    NamedMutex mutex(u"moved");
+    NamedMutexLock outer = mutex.lock();
+    {
+        NamedMutexLock first = mutex.lock();
+        NamedMutexLock second = std::move(first);
+        EXPECT_FALSE(first.isLocked());
+        EXPECT_TRUE(second.isLocked());
+    }
+    EXPECT_FALSE(freeForOtherThreads("Global\\moved"));
+    outer = NamedMutexLock();
+    EXPECT_TRUE(freeForOtherThreads("Global\\moved"));
+}
+
+TEST_F(NamedMutexTest, ThreadsWithTheirOwnObjectsAreSerialised) {
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            NamedMutex mutex(u"serial");
+            for (int i = 0; i < 200; ++i) {
+                NamedMutexLock token = mutex.lock();
+                if (inside.fetch_add(1) != 0)
+                    ++overlaps;
+                std::this_thread::yield();
+                inside.fetch_sub(1);
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(overlaps.load(), 0);
+}
+
+TEST_F(NamedMutexTest, ThreadsOpeningAtOnceInAFreshRootAllGetTheMutexAndOneCreatesIt) {
+    std::atomic<int> created{0};
+    std::atomic<int> locked{0};
+    std::atomic<int> looked{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            while (!go)
+                std::this_thread::yield();
+            NamedMutex mutex(u"first");
+            created += mutex.isCreated();
+            locked += mutex.lock().isLocked();
+            // Everyone holds the mutex open until all have looked.
+            ++looked;
+            while (looked < 8)
+                std::this_thread::yield();
+        });
+    }
+    go = true;
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(created.load(), 1);
+    EXPECT_EQ(locked.load(), 8);
+}
+
+TEST_F(NamedMutexTest, ABackslashAfterTheNamespaceIsRefused) {
+    NamedMutex mutex(u"printer\\user");
+    EXPECT_FALSE(mutex.isCreated());
+    NamedMutexLock token = mutex.lock();
+    EXPECT_FALSE(token.isLocked());
+    EXPECT_FALSE(platform::NamedLock::open("Global\\a\\b").isOpen());
+    EXPECT_FALSE(platform::NamedLock::open("").isOpen());
+    EXPECT_TRUE(!fs::exists(root.path() + "/objects") || fs::is_empty(root.path() + "/objects"));
+}
+
+TEST_F(NamedMutexTest, ALockThatCannotBeOpenedWaitsOnTheMutexsOwnHandle) {
+    NamedMutex mutex(u"stranded");
+    ASSERT_TRUE(mutex.isCreated());
+    // The kernel-object folder moves away: no new handle can be opened by name, the open one still works.
+    testsupport::TempDir elsewhere;
+    fs::rename(root.path() + "/objects", elsewhere.path() + "/objects");
+    writeWholeFile(root.path() + "/objects", "not a folder");
+    ASSERT_FALSE(platform::NamedLock::open("Global\\stranded").isOpen());
+    const std::vector<std::string> movedRoot = {"VR500_ROOT=" + elsewhere.path()};
+    {
+        NamedMutexLock token = mutex.lock();
+        EXPECT_TRUE(token.isLocked());
+        EXPECT_EQ(probe("Global\\stranded", movedRoot), "busy\n");
+    }
+    EXPECT_EQ(probe("Global\\stranded", movedRoot), "locked\n");
+}
+
+TEST_F(NamedMutexTest, NamesMapToDistinctFilesOpenToEveryUser) {
+    const std::string longName(300, 'n');
+    const std::vector<std::string> names = {
+        "simple", "Simple", "with/slash",  "..",     ".hidden",      "percent%41",
+        "A",      "%41",    "caf\xc3\xa9", longName, longName + "x", "#" + std::string(64, 'a'),
+    };
+    const mode_t previous = ::umask(077);
+    std::vector<std::unique_ptr<NamedMutex>> open;
+    for (const std::string &name : names) {
+        open.push_back(std::make_unique<NamedMutex>(fromUtf8(name)));
+        EXPECT_TRUE(open.back()->isCreated()) << name;
+    }
+    ::umask(previous);
+    const std::string folder = root.path() + "/objects";
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    std::set<std::string> files;
+    for (const std::string &name : names) {
+        const fs::path file = platform::NamedLock::lockFilePath("Global\\" + name);
+        EXPECT_EQ(file.parent_path(), fs::path(folder)) << name;
+        EXPECT_LE(file.filename().string().size(), 255u) << name;
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0666u) << name;
+        files.insert(file);
+    }
+    EXPECT_EQ(files.size(), names.size());
+}
+
+TEST_F(NamedMutexTest, ALinkInPlaceOfTheLockFileIsRefused) {
+    const std::string file = platform::NamedLock::lockFilePath("Global\\planted");
+    fs::create_directories(root.path() + "/objects");
+    fs::permissions(root.path() + "/objects", fs::perms(01777));
+    writeWholeFile(root.path() + "/target", "");
+    fs::create_symlink(root.path() + "/target", file);
+    NamedMutex mutex(u"planted");
+    EXPECT_FALSE(mutex.isCreated());
+    EXPECT_FALSE(mutex.lock().isLocked());
+}
+
+} // namespace

@@ -17,6 +17,8 @@ std::string underRoot(const char *relative, const char *installed) {
     return root.empty() ? std::string(installed) : root + "/" + relative;
 }
 
+bool makeFolder(const std::string &path, mode_t mode);
+
 // Creates every missing parent with mode 0755, except the shared object folder, which the trace and per-user
 // folders sit in by default: it must be open to every user like /tmp.
 bool makeParents(const std::string &path) {
@@ -29,10 +31,9 @@ bool makeParents(const std::string &path) {
         return S_ISDIR(st.st_mode);
     if (!makeParents(parent))
         return false;
-    const mode_t mode = parent == kernelObjectFolder() ? 01777 : 0755;
-    if (::mkdir(parent.c_str(), mode) != 0)
-        return errno == EEXIST;
-    return mode == 0755 || ::chmod(parent.c_str(), mode) == 0;
+    if (parent == kernelObjectFolder())
+        return makeFolder(parent, 01777);
+    return ::mkdir(parent.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 // Made under a temporary name and renamed into place once its mode is set (the umask must not narrow it), so a

@@ -6,14 +6,18 @@
 #include <csignal>
 #include <string>
 #include <utility>
+#include <vector>
 
 class LockHolderProcess {
 public:
-    // mode: "path", "mutex" or "open", as lock_holder takes them; number keeps several holders' files apart.
-    LockHolderProcess(const std::string &folder, const std::string &mode, const std::string &name, int number = 0)
+    // mode: "path", "mutex" or "open", as lock_holder takes them; number keeps several holders' files apart;
+    // command starts the program (another user's copy, for instance).
+    LockHolderProcess(const std::string &folder, const std::string &mode, const std::string &name, int number = 0,
+                      std::vector<std::string> command = {testsupport::binaryPath("lock_holder")})
         : output_(folder + "/holder" + std::to_string(number) + ".out"),
           release_(folder + "/holder" + std::to_string(number) + ".release") {
-        pid_ = testsupport::spawnProcess({testsupport::binaryPath("lock_holder"), mode, name, release_}, output_);
+        command.insert(command.end(), {mode, name, release_});
+        pid_ = testsupport::spawnProcess(command, output_);
     }
     ~LockHolderProcess() {
         if (pid_ > 0)

@@ -23,8 +23,10 @@ using testsupport::readWholeFile;
 using testsupport::writeWholeFile;
 
 // Whether another process could take the lock right now.
-std::string probe(const std::string &lockName, const std::vector<std::string> &environment = {}) {
-    return testsupport::runProcess({testsupport::binaryPath("lock_holder"), "try", lockName}, environment).output;
+std::string probe(const std::string &lockName, const std::vector<std::string> &environment = {},
+                  std::vector<std::string> command = {testsupport::binaryPath("lock_holder")}) {
+    command.insert(command.end(), {"try", lockName});
+    return testsupport::runProcess(command, environment).output;
 }
 
 bool freeForOtherThreads(const std::string &lockName) {
@@ -218,6 +220,32 @@ TEST_F(NamedMutexTest, NamesMapToDistinctFilesOpenToEveryUser) {
         files.insert(file);
     }
     EXPECT_EQ(files.size(), names.size());
+}
+
+TEST_F(NamedMutexTest, EveryUserOpensAndLocksTheSameMutex) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the holder as nobody";
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    const std::vector<std::string> asNobody =
+        testsupport::asUser("nobody", {testsupport::copyProgram("lock_holder", root.path() + "/bin")});
+    const mode_t previous = ::umask(077);
+    NamedMutex rootsFirst(u"made-by-root");
+    ::umask(previous);
+    ASSERT_TRUE(rootsFirst.isCreated());
+    {
+        LockHolderProcess nobody(root.path(), "mutex", "made-by-root", 1, asNobody);
+        EXPECT_EQ(nobody.created(), "created 0");
+        ASSERT_TRUE(nobody.says("locked"));
+        EXPECT_EQ(probe("Global\\made-by-root"), "busy\n");
+        EXPECT_EQ(nobody.letGo(), 0);
+    }
+    LockHolderProcess nobody(root.path(), "open", "made-by-nobody", 2, asNobody);
+    ASSERT_EQ(nobody.created(), "created 1");
+    NamedMutex later(u"made-by-nobody");
+    EXPECT_FALSE(later.isCreated());
+    NamedMutexLock token = later.lock();
+    EXPECT_TRUE(token.isLocked());
+    EXPECT_EQ(probe("Global\\made-by-nobody", {}, asNobody), "busy\n");
 }
 
 TEST_F(NamedMutexTest, ALinkInPlaceOfTheLockFileIsRefused) {

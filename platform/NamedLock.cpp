@@ -132,7 +132,6 @@ struct NamedLock::Object {
     }
 };
 
-
 NamedLock::NamedLock(std::shared_ptr<Object> object, bool existedBefore) noexcept
     : object_(std::move(object)), existedBefore_(existedBefore) {}
 

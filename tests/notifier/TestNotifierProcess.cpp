@@ -285,4 +285,24 @@ TEST_F(NotifierProcessTest, PendingShowsAWarningAndPrinterNamesAreEscapedForInst
     EXPECT_EQ(balloons[0]["summary"].asString(), oddPrinter);
 }
 
+TEST_F(NotifierProcessTest, ForwardedDocumentFileGivenRelativeIsFoundByTheFirstInstance) {
+    std::vector<DeviceStep> longJob(40, DeviceStep::record(SENDING));
+    longJob.push_back(DeviceStep::record(COMPLETE));
+    device_->script("901", longJob);
+    device_->script("902", {DeviceStep::record(COMPLETE)});
+    const pid_t first = start({document("addjob", "901", "alice", device_->address(), "off")});
+    ASSERT_TRUE(waitUntil([&] { return stored().count("901") == 1; })) << log();
+
+    // The second start runs in another folder than the first and names its document relative to it.
+    writeWholeFile(output_.path() + "/job 902.json", document("addjob", "902", "alice", device_->address(), "off"));
+    const pid_t second =
+        spawnProcess({"/usr/bin/env", "-C", output_.path(), binaryPath("vr500zkn"), "-f", "job 902.json"},
+                     output_.path() + "/second.log", {bus_.environment(), "VR500_TIME_SLICE_MS=10"});
+    EXPECT_EQ(waitProcess(second), 0);
+    ASSERT_TRUE(waitUntil([&] { return stored().count("902") == 1; })) << log();
+    struct stat st {};
+    EXPECT_TRUE(waitUntil([&] { return ::stat((output_.path() + "/job 902.json").c_str(), &st) != 0; }));
+    EXPECT_EQ(finish(first), 0) << log();
+}
+
 } // namespace

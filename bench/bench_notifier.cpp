@@ -3,7 +3,7 @@
 // program that opens the same database and inserts one row, so each figure stands beside its baseline of the same
 // run and conditions; the counters and the summary at the end give both medians and their ratio.
 #include "DeviceSimulator.h"
-#include "FaxHistoryStorage.h"
+#include "FaxPrinter.h"
 #include "SessionBus.h"
 #include "TestSupport.h"
 
@@ -32,7 +32,6 @@ using namespace testsupport;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char *printerName = "Bench Fax";
-constexpr const char *databaseName = "FAXHistory.qdb";
 constexpr int SENDING = 0x70;
 constexpr int COMPLETE = 0x00;
 constexpr int iterations = 40;
@@ -138,7 +137,7 @@ public:
         return elapsed;
     }
 
-    std::string database() const { return FaxHistoryStorage::getSaveFolderPath(printerName) + databaseName; }
+    std::string database() const { return historyDatabasePath(printerName); }
 
     ScopedRoot root;
     SessionBus bus;

@@ -24,14 +24,14 @@ bool FaxStatusApp::InitInstance() {
         JobInfo job = CommandLine::getJobInfo(document);
         const std::string user = job.jobinfo[std::string(fhc::windowslogonusername)];
 
-        auto server = FaxStatusServer::create(user, printer);
-        if (!server)
-            return false;
-        // One hold of the global lock covers the instance decision and the mailslot, so a later start never
-        // forwards into a mailslot that does not exist yet. The lock is re-entrant for this thread.
+        // One hold of the global lock covers the instance decision (the instance mutex that create makes) and the
+        // mailslot, so a later start never forwards into a mailslot that does not exist yet. The lock is re-entrant
+        // for this thread.
+        std::unique_ptr<FaxStatusServer> server;
         {
-            NamedMutexLock hold = server->lock();
-            if (!server->createOrSend(forwardedCommandLine()))
+            NamedMutexLock hold = FaxStatusServer::lock();
+            server = FaxStatusServer::create(user, printer);
+            if (!server || !server->createOrSend(forwardedCommandLine()))
                 return false;
         }
         try {

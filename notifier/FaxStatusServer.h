@@ -17,8 +17,8 @@ public:
     FaxStatusServer& operator=(const FaxStatusServer&) = delete;
 
     bool init();
-    // The notifiers' global lock.
-    NamedMutexLock lock();
+    // The notifiers' global lock, shared by every server of the process.
+    static NamedMutexLock lock();
     // True when this process is the first instance and owns the mailslot; false when it forwarded its command line
     // or could not set the mailslot up.
     bool createOrSend(const std::u16string& commandLine);

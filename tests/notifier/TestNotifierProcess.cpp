@@ -179,6 +179,23 @@ TEST_F(NotifierProcessTest, SecondStartForwardsAndTheFirstInstanceCarriesItOut) 
     EXPECT_EQ(recorder.notifications().size(), 2u);
 }
 
+TEST_F(NotifierProcessTest, StartsAtOnceForOnePrinterLoseNoJob) {
+    // Every start but one forwards; none may find the instance taken but its mailslot not made yet.
+    const std::vector<std::string> trackids = {"251", "252", "253", "254", "255", "256", "257", "258"};
+    std::vector<pid_t> starts;
+    for (const auto &trackid : trackids) {
+        device_->script(trackid, {DeviceStep::record(SENDING), DeviceStep::record(COMPLETE)});
+        starts.push_back(start({document("addjob", trackid, "alice", device_->address(), "off")}));
+    }
+    for (pid_t pid : starts)
+        EXPECT_EQ(finish(pid), 0) << log();
+    const auto jobs = stored();
+    for (const auto &trackid : trackids) {
+        ASSERT_EQ(jobs.count(trackid), 1u) << trackid << "\n" << log();
+        EXPECT_EQ(jobs.at(trackid).status, "success") << trackid;
+    }
+}
+
 TEST_F(NotifierProcessTest, OtherUsersAndPrintersGetTheirOwnInstance) {
     ASSERT_EQ(runProcess({binaryPath("vr500printer"), "add", "Annex Fax", "--driver", "VR500 Fax Driver", "--folder",
                           "AnnexFax"})

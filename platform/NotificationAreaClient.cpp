@@ -1,7 +1,7 @@
 #include "NotificationAreaClient.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QStringList>
 #include <QVariantMap>
@@ -27,14 +27,17 @@ QString iconName(NotificationArea::Icon icon) {
     }
 }
 
+// Plain method calls: a proxy object would first ask the service to describe itself, one more call that can hang.
+QDBusMessage methodCall(const QString &method) {
+    return QDBusMessage::createMethodCall(service, path, interfaceName, method);
+}
+
 } // namespace
 
 NotificationAreaClient::NotificationAreaClient(QString applicationName) : applicationName_(std::move(applicationName)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    service_ = std::make_unique<QDBusInterface>(service, path, interfaceName, bus);
-    service_->setTimeout(CALL_TIMEOUT_MS);
     connected_ = bus.connect(service, path, interfaceName, "NotificationClosed", this, SLOT(onClosed(uint, uint))) &&
                  bus.connect(service, path, interfaceName, "ActionInvoked", this, SLOT(onAction(uint, QString)));
 }
@@ -43,17 +46,21 @@ NotificationAreaClient::~NotificationAreaClient() = default;
 
 uint32_t NotificationAreaClient::show(const QString &title, const QString &text, NotificationArea::Icon icon,
                                       int timeoutMs) {
-    if (!service_ || !connected_)
+    if (!connected_)
         return 0;
+    QDBusMessage notify = methodCall(QStringLiteral("Notify"));
     const QStringList actions = {QStringLiteral("default"), title};
-    const QDBusReply<uint> reply = service_->call(QStringLiteral("Notify"), applicationName_, uint(0), iconName(icon),
-                                                  title, text, actions, QVariantMap(), timeoutMs);
+    notify << applicationName_ << uint(0) << iconName(icon) << title << text << actions << QVariantMap() << timeoutMs;
+    const QDBusReply<uint> reply = QDBusConnection::sessionBus().call(notify, QDBus::Block, CALL_TIMEOUT_MS);
     return reply.isValid() ? reply.value() : 0;
 }
 
 void NotificationAreaClient::close(uint32_t id) {
-    if (service_ && id != 0)
-        service_->call(QDBus::NoBlock, QStringLiteral("CloseNotification"), uint(id));
+    if (!connected_ || id == 0)
+        return;
+    QDBusMessage closing = methodCall(QStringLiteral("CloseNotification"));
+    closing << uint(id);
+    QDBusConnection::sessionBus().send(closing);
 }
 
 void NotificationAreaClient::onClosed(uint id, uint reason) {

@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class QDBusInterface;
-
 namespace platform {
 
 // The D-Bus side of a NotificationArea.
@@ -29,7 +27,6 @@ private slots:
 
 private:
     QString applicationName_;
-    std::unique_ptr<QDBusInterface> service_;
     bool connected_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "FileAccess.h"
+#include "RegularFileBelow.h"
 #include "StringUtility.h"
 #include "TraceScope.h"
 #include "WindowsCommandLine.h"
@@ -27,6 +28,15 @@ std::optional<std::vector<std::u16string>> splitArguments(const std::u16string &
 
 bool namesDocumentFile(const std::vector<std::u16string> &arguments) {
     return arguments.size() == 3 && arguments[1] == fileOption && existFile(arguments[2]);
+}
+
+// The document's own name must be a regular file: a link in its place is not followed, and is not deleted either.
+bool isPlainFile(const std::u16string &path) {
+    const std::string file = toUtf8(path);
+    const auto slash = file.find_last_of('/');
+    if (slash == std::string::npos)
+        return platform::isRegularFileBelow(".", file);
+    return platform::isRegularFileBelow(file.substr(0, slash + 1), file.substr(slash + 1));
 }
 
 // The root object of a document; nothing when it does not parse or is not an object.
@@ -110,7 +120,7 @@ bool CommandLine::deleteSettingFile(const std::u16string &commandLine) {
     const std::optional<std::vector<std::u16string>> arguments = splitArguments(commandLine);
     if (!arguments)
         return false;
-    if (namesDocumentFile(*arguments))
+    if (namesDocumentFile(*arguments) && isPlainFile((*arguments)[2]))
         deleteFile((*arguments)[2]);
     return true;
 }

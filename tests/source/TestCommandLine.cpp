@@ -151,6 +151,25 @@ TEST_F(CommandLineFiles, DeleteSettingFileLeavesAFolderInPlace) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+TEST_F(CommandLineFiles, DeleteSettingFileRemovesOnlyARegularFile) {
+    const std::string target = documentPath("target.json");
+    testsupport::writeWholeFile(target, document);
+    const std::string link = documentPath("link.json");
+    std::filesystem::create_symlink(target, link);
+    const std::string fifo = documentPath("fifo.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {link, fifo}) {
+        EXPECT_TRUE(CommandLine::deleteSettingFile(commandLineOf({"prog", "-f", path})));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
+    }
+    EXPECT_EQ(testsupport::readWholeFile(target), document);
+    // A link to the folder on the way is fine: only the last name must not be one.
+    const std::string folderLink = documentPath("via");
+    std::filesystem::create_directory_symlink(std::filesystem::path(target).parent_path(), folderLink);
+    EXPECT_TRUE(CommandLine::deleteSettingFile(commandLineOf({"prog", "-f", folderLink + "/target.json"})));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST_F(CommandLineFiles, OwnCommandLineOfARealProcess) {
     const std::string path = documentPath("own doc.json");
     testsupport::writeWholeFile(path, document);

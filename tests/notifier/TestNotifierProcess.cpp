@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,12 +71,13 @@ protected:
         return Json::writeString(writer, root);
     }
 
-    pid_t start(const std::vector<std::string> &arguments, const std::vector<std::string> &env = {}) {
+    pid_t start(const std::vector<std::string> &arguments, const std::vector<std::string> &env = {},
+                const std::string &workingFolder = {}) {
         std::vector<std::string> argv = {binaryPath("vr500zkn")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<std::string> fullEnv = {bus_.environment(), "VR500_TIME_SLICE_MS=10"};
         fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-        const pid_t pid = spawnProcess(argv, output_.path() + "/notifier.log", fullEnv);
+        const pid_t pid = spawnProcess(argv, output_.path() + "/notifier.log", fullEnv, workingFolder);
         running_.push_back(pid);
         return pid;
     }
@@ -249,6 +251,37 @@ TEST_F(NotifierProcessTest, DocumentFileIsDeletedAfterUse) {
     EXPECT_EQ(stored().at("501").status, "success");
     struct stat st {};
     EXPECT_NE(::stat(file.c_str(), &st), 0);
+}
+
+TEST_F(NotifierProcessTest, ForwardedDocumentFileNamedRelativelyIsCarriedOutAndDeleted) {
+    std::vector<DeviceStep> longJob(40, DeviceStep::record(SENDING));
+    longJob.push_back(DeviceStep::record(COMPLETE));
+    device_->script("511", longJob);
+    device_->script("512", {DeviceStep::record(COMPLETE)});
+    const pid_t first = start({document("addjob", "511", "alice", device_->address(), "off")});
+    ASSERT_TRUE(waitUntil([&] { return stored().count("511") == 1; })) << log();
+
+    // The second start names its file relative to a folder the first instance does not run in.
+    TempDir documents;
+    writeWholeFile(documents.path() + "/job 512.json", document("addjob", "512", "alice", device_->address(), "off"));
+    EXPECT_EQ(finish(start({"-f", "job 512.json"}, {}, documents.path())), 0) << log();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto jobs = stored();
+        return jobs.count("512") && jobs.at("512").status == "success";
+    })) << log();
+    EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(documents.path() + "/job 512.json"); }));
+    EXPECT_EQ(finish(first), 0) << log();
+}
+
+TEST_F(NotifierProcessTest, DocumentFileThatIsALinkIsNotDeletedNorIsItsTarget) {
+    device_->script("521", {DeviceStep::record(COMPLETE)});
+    const std::string target = output_.path() + "/job 521.json";
+    writeWholeFile(target, document("addjob", "521", "alice", device_->address(), "off"));
+    const std::string link = output_.path() + "/link 521.json";
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(finish(start({"-f", link})), 0) << log();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_regular_file(target));
 }
 
 TEST_F(NotifierProcessTest, EndsAtOnceWithNothingToDo) {

@@ -84,8 +84,7 @@ std::vector<char *> pointers(std::vector<std::string> &texts) {
     return result;
 }
 
-pid_t spawnWithFd(const std::vector<std::string> &argv, int outFd, const std::vector<std::string> &extraEnv,
-                  const std::string &workingFolder = {}) {
+pid_t spawnWithFd(const std::vector<std::string> &argv, int outFd, const std::vector<std::string> &extraEnv) {
     std::vector<std::string> args = argv;
     std::vector<std::string> env = mergedEnvironment(extraEnv);
     auto argp = pointers(args);
@@ -100,8 +99,6 @@ pid_t spawnWithFd(const std::vector<std::string> &argv, int outFd, const std::ve
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
-    if (!workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -140,14 +137,14 @@ ProcessResult runProcess(const std::vector<std::string> &argv, const std::vector
 }
 
 pid_t spawnProcess(const std::vector<std::string> &argv, const std::string &outputFile,
-                   const std::vector<std::string> &extraEnv, const std::string &workingFolder) {
+                   const std::vector<std::string> &extraEnv) {
     int fd = -1;
     if (!outputFile.empty()) {
         fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0)
             throw std::runtime_error("cannot open " + outputFile);
     }
-    const pid_t pid = spawnWithFd(argv, fd, extraEnv, workingFolder);
+    const pid_t pid = spawnWithFd(argv, fd, extraEnv);
     if (fd >= 0)
         ::close(fd);
     return pid;

@@ -44,10 +44,9 @@ struct ProcessResult {
 
 // Starts argv[0] (a path) with posix_spawn and waits for it; output is collected.
 ProcessResult runProcess(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {});
-// Starts without waiting; stdout and stderr go to the given file (or are dropped when it is empty). The child runs
-// in workingFolder when one is given.
+// Starts without waiting; stdout and stderr go to the given file (or are dropped when it is empty).
 pid_t spawnProcess(const std::vector<std::string> &argv, const std::string &outputFile = {},
-                   const std::vector<std::string> &extraEnv = {}, const std::string &workingFolder = {});
+                   const std::vector<std::string> &extraEnv = {});
 // Waits for a child started by spawnProcess; returns its exit code (128 + signal when killed).
 int waitProcess(pid_t pid);
 

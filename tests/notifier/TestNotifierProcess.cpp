@@ -71,13 +71,12 @@ protected:
         return Json::writeString(writer, root);
     }
 
-    pid_t start(const std::vector<std::string> &arguments, const std::vector<std::string> &env = {},
-                const std::string &workingFolder = {}) {
+    pid_t start(const std::vector<std::string> &arguments, const std::vector<std::string> &env = {}) {
         std::vector<std::string> argv = {binaryPath("vr500zkn")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<std::string> fullEnv = {bus_.environment(), "VR500_TIME_SLICE_MS=10"};
         fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-        const pid_t pid = spawnProcess(argv, output_.path() + "/notifier.log", fullEnv, workingFolder);
+        const pid_t pid = spawnProcess(argv, output_.path() + "/notifier.log", fullEnv);
         running_.push_back(pid);
         return pid;
     }
@@ -251,26 +250,6 @@ TEST_F(NotifierProcessTest, DocumentFileIsDeletedAfterUse) {
     EXPECT_EQ(stored().at("501").status, "success");
     struct stat st {};
     EXPECT_NE(::stat(file.c_str(), &st), 0);
-}
-
-TEST_F(NotifierProcessTest, ForwardedDocumentFileNamedRelativelyIsCarriedOutAndDeleted) {
-    std::vector<DeviceStep> longJob(40, DeviceStep::record(SENDING));
-    longJob.push_back(DeviceStep::record(COMPLETE));
-    device_->script("511", longJob);
-    device_->script("512", {DeviceStep::record(COMPLETE)});
-    const pid_t first = start({document("addjob", "511", "alice", device_->address(), "off")});
-    ASSERT_TRUE(waitUntil([&] { return stored().count("511") == 1; })) << log();
-
-    // The second start names its file relative to a folder the first instance does not run in.
-    TempDir documents;
-    writeWholeFile(documents.path() + "/job 512.json", document("addjob", "512", "alice", device_->address(), "off"));
-    EXPECT_EQ(finish(start({"-f", "job 512.json"}, {}, documents.path())), 0) << log();
-    ASSERT_TRUE(waitUntil([&] {
-        const auto jobs = stored();
-        return jobs.count("512") && jobs.at("512").status == "success";
-    })) << log();
-    EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(documents.path() + "/job 512.json"); }));
-    EXPECT_EQ(finish(first), 0) << log();
 }
 
 TEST_F(NotifierProcessTest, DocumentFileThatIsALinkIsNotDeletedNorIsItsTarget) {

@@ -2,7 +2,7 @@
 
 #include "MachinePaths.h"
 
-#include <openssl/sha.h>
+#include "Sha256.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,18 +22,6 @@ namespace {
 
 constexpr int SEND_LIMIT_MS = 10000;
 constexpr char ACK = 'A';
-
-std::string hexDigest(const std::u16string &name) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(name.data()), name.size() * sizeof(char16_t), digest);
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : digest) {
-        text += hex[byte >> 4];
-        text += hex[byte & 15];
-    }
-    return text;
-}
 
 bool fillAddress(const std::string &path, sockaddr_un &address) {
     std::memset(&address, 0, sizeof address);
@@ -70,7 +58,11 @@ bool sameUser(int fd) {
 } // namespace
 
 std::string mailSlotPath(const std::u16string &name) {
-    const std::string path = userSessionFolder(::geteuid()) + "/" + hexDigest(name).substr(0, 40) + ".slot";
+    const std::string path =
+        userSessionFolder(::geteuid()) + "/" +
+        sha256Hex(std::string_view(reinterpret_cast<const char *>(name.data()), name.size() * sizeof(char16_t)))
+            .substr(0, 40) +
+        ".slot";
     sockaddr_un address;
     return fillAddress(path, address) ? path : std::string();
 }

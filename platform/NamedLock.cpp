@@ -1,5 +1,7 @@
 #include "NamedLock.h"
 
+#include "Sha256.h"
+
 #include "MachinePaths.h"
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -30,20 +31,6 @@ bool validName(std::string_view name) {
         }
     }
     return !name.empty() && name.find('\\') == std::string_view::npos;
-}
-
-std::string sha256Hex(std::string_view text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1)
-        return {};
-    static const char hex[] = "0123456789abcdef";
-    std::string result;
-    for (unsigned int i = 0; i < size; ++i) {
-        result += hex[digest[i] >> 4];
-        result += hex[digest[i] & 15];
-    }
-    return result;
 }
 
 // Percent-encoded with case kept; "#" is always encoded, so the hashed form of a long name ("#" + digest) cannot

@@ -121,8 +121,9 @@ TEST(SecurityDescriptor, EntriesOver65535BytesGiveNoDescriptor) {
         const AccessRules rules(c.count, rule(TrusteeKind::everyone, true, GENERIC_ALL));
         const Descriptor descriptor = make(rules);
         EXPECT_EQ(static_cast<bool>(descriptor), c.made) << c.count;
-        if (descriptor)
+        if (descriptor) {
             EXPECT_EQ(descriptor->dacl->entries.size(), c.count);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // ratio (store / sqlite3).
 #include "FaxHistoryStorage.h"
 #include "PrinterStore.h"
+#include "Utf16LeText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -217,7 +218,7 @@ private:
 };
 
 void setText(platform::Printer &printer, const std::string &key, const std::string &name, const std::u16string &text) {
-    if (!printer.setDataEx(key, name, platform::textValueBytes(text)))
+    if (!printer.setDataEx(key, name, platform::utf16LeBytes(text)))
         throw std::runtime_error("cannot write printer data");
 }
 

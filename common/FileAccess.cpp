@@ -1,5 +1,7 @@
 #include "FileAccess.h"
 
+#include "FileDescriptor.h"
+
 #include "SecurityDescriptor.h"
 #include "StringUtility.h"
 
@@ -19,28 +21,6 @@ namespace {
 
 // readFile's own failures; caught inside readFile.
 class inspect_error : public std::exception {};
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    UniqueFd(const UniqueFd &) = delete;
-    UniqueFd &operator=(const UniqueFd &) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Closes now, so a failing close can be told.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Owns the lock of a path while it lives.
 class Holding {
@@ -184,8 +164,8 @@ bool replaceFile(const std::string &target, mode_t createMode, const SecurityDes
     const auto slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string temporary;
-    UniqueFd fd(createTemporary(folder, createMode, temporary));
-    if (!fd)
+    platform::FileDescriptor fd(createTemporary(folder, createMode, temporary));
+    if (!fd.valid())
         return false;
     struct stat old {};
     if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
@@ -202,9 +182,9 @@ bool replaceFile(const std::string &target, mode_t createMode, const SecurityDes
 
 bool readLocked(const std::string &file, std::string &out, uint64_t offset, uint32_t length) {
     // O_NONBLOCK: a FIFO in place of the file must not hang the reader; only regular files are read.
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    platform::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw inspect_error();
     const auto size = static_cast<uint64_t>(st.st_size);
     if (size == 0 || length == 0)
@@ -227,8 +207,8 @@ void makeFolder(const std::string &path, const SecurityDescriptor *descriptor) {
     }
     if (::mkdir(path.c_str(), 0700) != 0)
         return;
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd)
+    platform::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.valid())
         applyDescriptor(fd.get(), descriptor, true);
 }
 
@@ -352,9 +332,9 @@ bool copyFile(const std::u16string &source, const std::u16string &target, bool o
         if (hasFolder)
             createDirectories(folder);
         const std::string to = toUtf8(target);
-        UniqueFd from(::open(toUtf8(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        platform::FileDescriptor from(::open(toUtf8(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         struct stat in {};
-        if (!from || ::fstat(from.get(), &in) != 0 || !S_ISREG(in.st_mode))
+        if (!from.valid() || ::fstat(from.get(), &in) != 0 || !S_ISREG(in.st_mode))
             return false;
         struct stat out {};
         if (::stat(to.c_str(), &out) == 0) {

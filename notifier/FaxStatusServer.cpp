@@ -4,6 +4,7 @@
 #include "MailSlotSender.h"
 #include "StringUtility.h"
 #include "TraceScope.h"
+#include "Utf16LeText.h"
 
 namespace {
 
@@ -11,17 +12,17 @@ constexpr std::u16string_view globalLockName = u"ec3327e0-19e1-438c-88ca-6c64acc
 constexpr std::u16string_view instanceMutexPrefix = u"8eb7befc-f345-4f35-80fd-b39a2cf4799f";
 constexpr std::u16string_view mailSlotPrefix = u"ea27fd3c-8c97-4b31-8c54-8b8505e96131";
 
-NamedMutex& globalLock() {
+NamedMutex &globalLock() {
     static NamedMutex mutex{std::u16string(globalLockName)};
     return mutex;
 }
 
 // Built with the program's other statics, before start-up runs.
-[[maybe_unused]] const NamedMutex& globalLockAtStart = globalLock();
+[[maybe_unused]] const NamedMutex &globalLockAtStart = globalLock();
 
 } // namespace
 
-std::unique_ptr<FaxStatusServer> FaxStatusServer::create(const std::string& user, const std::string& printer) {
+std::unique_ptr<FaxStatusServer> FaxStatusServer::create(const std::string &user, const std::string &printer) {
     TRACE_FUNCTION("FaxStatusServer::create");
     try {
         std::unique_ptr<FaxStatusServer> server(new FaxStatusServer(fromUtf8(user), fromUtf8(printer)));
@@ -63,7 +64,7 @@ NamedMutexLock FaxStatusServer::lock() {
     return globalLock().lock();
 }
 
-bool FaxStatusServer::createOrSend(const std::u16string& commandLine) {
+bool FaxStatusServer::createOrSend(const std::u16string &commandLine) {
     TRACE_FUNCTION("FaxStatusServer::createOrSend");
     NamedMutexLock hold = lock();
     if (instanceMutex && instanceMutex->isCreated())
@@ -82,19 +83,12 @@ bool FaxStatusServer::becomeFirst() {
     return receiver != nullptr;
 }
 
-bool FaxStatusServer::forward(const std::u16string& commandLine) {
+bool FaxStatusServer::forward(const std::u16string &commandLine) {
     TRACE_FUNCTION("FaxStatusServer::forward");
     auto sender = MailSlotSender::create(slotName(), u".");
     if (!sender)
         return false;
-    std::string bytes;
-    bytes.reserve((commandLine.size() + 1) * 2);
-    for (char16_t unit : commandLine) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    bytes.append(2, '\0');
-    return sender->write(bytes);
+    return sender->write(platform::utf16LeBytes(commandLine));
 }
 
 bool FaxStatusServer::existMessage() {
@@ -102,20 +96,12 @@ bool FaxStatusServer::existMessage() {
     return receiver && receiver->getMessageCount() > 0;
 }
 
-bool FaxStatusServer::read(std::u16string& text) {
+bool FaxStatusServer::read(std::u16string &text) {
     TRACE_FUNCTION("FaxStatusServer::read");
     std::string bytes;
     if (!receiver || !receiver->read(bytes))
         return false;
-    std::u16string message;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        message += unit;
-    }
-    text = std::move(message);
+    text = platform::utf16LeText(bytes);
     return true;
 }
 
@@ -125,5 +111,9 @@ void FaxStatusServer::shutdown() {
     receiver.reset();
 }
 
-std::u16string FaxStatusServer::mutexName() const { return std::u16string(instanceMutexPrefix) + user + printer; }
-std::u16string FaxStatusServer::slotName() const { return std::u16string(mailSlotPrefix) + user + printer; }
+std::u16string FaxStatusServer::mutexName() const {
+    return std::u16string(instanceMutexPrefix) + user + printer;
+}
+std::u16string FaxStatusServer::slotName() const {
+    return std::u16string(mailSlotPrefix) + user + printer;
+}

@@ -1,5 +1,7 @@
 #include "PrinterStore.h"
 
+#include "FileDescriptor.h"
+
 #include "MachinePaths.h"
 
 #include <atomic>
@@ -16,22 +18,6 @@ namespace {
 
 constexpr const char *dataFolderName = "data";
 constexpr const char *serverNameFile = "server_name";
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 std::string_view trimKey(std::string_view key) {
     while (!key.empty() && key.front() == '\\')
@@ -100,7 +86,7 @@ int openStoreFor(std::string_view name) {
 }
 
 bool readAllAt(int folder, const std::string &name, std::string &bytes) {
-    const Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid())
         return false;
     struct stat st {};
@@ -182,35 +168,13 @@ std::string escapeStoreName(std::string_view name) {
     return escaped;
 }
 
-std::string textValueBytes(std::u16string_view text) {
-    std::string bytes;
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    bytes.append(2, '\0');
-    return bytes;
-}
-
-std::u16string textValueOf(std::string_view bytes) {
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        text += unit;
-    }
-    return text;
-}
-
 Printer::~Printer() {
     close();
 }
 
 bool Printer::open(std::string_view name) {
     close();
-    const Descriptor store(openStoreFor(name));
+    const FileDescriptor store(openStoreFor(name));
     if (!store.valid())
         return false;
     folder_ = openFolderAt(store.get(), escapeStoreName(name));
@@ -230,10 +194,10 @@ bool Printer::getData(std::string_view valueName, std::string &bytes) const {
 bool Printer::getDataEx(std::string_view key, std::string_view valueName, std::string &bytes) const {
     if (folder_ < 0)
         return false;
-    const Descriptor data(openFolderAt(folder_, dataFolderName));
+    const FileDescriptor data(openFolderAt(folder_, dataFolderName));
     if (!data.valid())
         return false;
-    const Descriptor keyFolder(openFolderAt(data.get(), escapeStoreName(trimKey(key))));
+    const FileDescriptor keyFolder(openFolderAt(data.get(), escapeStoreName(trimKey(key))));
     return keyFolder.valid() && readAllAt(keyFolder.get(), escapeStoreName(valueName), bytes);
 }
 
@@ -246,10 +210,10 @@ bool Printer::setDataEx(std::string_view key, std::string_view valueName, std::s
         errno = EBADF;
         return false;
     }
-    const Descriptor data(ensureFolderAt(folder_, dataFolderName));
+    const FileDescriptor data(ensureFolderAt(folder_, dataFolderName));
     if (!data.valid())
         return false;
-    const Descriptor keyFolder(ensureFolderAt(data.get(), escapeStoreName(trimKey(key))));
+    const FileDescriptor keyFolder(ensureFolderAt(data.get(), escapeStoreName(trimKey(key))));
     return keyFolder.valid() && writeAtomicallyAt(keyFolder.get(), escapeStoreName(valueName), bytes);
 }
 
@@ -271,13 +235,13 @@ bool addPrinter(std::string_view name, std::string_view serverName) {
     }
     if (!ensureOwnerFolder(printerStoreFolder()))
         return false;
-    const Descriptor store(openStoreFolder());
+    const FileDescriptor store(openStoreFolder());
     if (!store.valid())
         return false;
     // Built under a temporary name and renamed into place, so a printer never appears half made.
     const std::string temp = temporaryName(".new-");
     {
-        const Descriptor folder(ensureFolderAt(store.get(), temp));
+        const FileDescriptor folder(ensureFolderAt(store.get(), temp));
         bool ok = folder.valid();
         if (ok && !serverName.empty())
             ok = writeAtomicallyAt(folder.get(), serverNameFile, serverName);
@@ -293,7 +257,7 @@ bool addPrinter(std::string_view name, std::string_view serverName) {
 }
 
 bool removePrinter(std::string_view name) {
-    const Descriptor store(openStoreFor(name));
+    const FileDescriptor store(openStoreFor(name));
     if (!store.valid())
         return false;
     // Out of sight first, so an open that starts now finds no half-removed printer.

@@ -19,11 +19,6 @@ inline constexpr std::string_view printerDriverDataKey = "PrinterDriverData";
 // name becomes "@".
 std::string escapeStoreName(std::string_view name);
 
-// A text value as a driver writes it: UTF-16LE with a final NUL unit.
-std::string textValueBytes(std::u16string_view text);
-// The text of a value: UTF-16LE up to the first NUL unit, or to the end of the data.
-std::u16string textValueOf(std::string_view bytes);
-
 // One opened printer, as a printer handle: it keeps its folder open, closed by the destructor.
 class Printer {
 public:

@@ -3,6 +3,7 @@
 #include "StringUtility.h"
 #include "SystemInfo.h"
 #include "TraceScope.h"
+#include "Utf16LeText.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ std::u16string FaxHistoryLocalStorage::getPrinterName() {
     std::string buffer;
     if (!getDriverDataEx("\\PrinterDriverData", "common_scope::PrinterDirectoryName", buffer))
         return {};
-    return platform::textValueOf(buffer);
+    return platform::utf16LeText(buffer);
 }
 
 bool FaxHistoryLocalStorage::init() {
@@ -76,14 +77,14 @@ std::u16string FaxHistoryLocalStorage::getDriverName() {
     std::string buffer;
     if (!getDriverDataEx("\\", "Printer Driver", buffer))
         return {};
-    return platform::textValueOf(buffer);
+    return platform::utf16LeText(buffer);
 }
 
 std::u16string FaxHistoryLocalStorage::getPrintQueueV4DriverDirectory() {
     TRACE_FUNCTION("FaxHistoryLocalStorage::getPrintQueueV4DriverDirectory");
     std::string buffer;
     if (getDriverDataEx("\\", "PrintQueueV4DriverDirectory", buffer)) {
-        std::u16string directory = platform::textValueOf(buffer);
+        std::u16string directory = platform::utf16LeText(buffer);
         if (!directory.empty())
             return directory;
     }
@@ -92,7 +93,7 @@ std::u16string FaxHistoryLocalStorage::getPrintQueueV4DriverDirectory() {
     if (getPrinterInfo(serverName) && !serverName.empty()) {
         buffer.clear();
         if (getDriverDataEx("\\", "Name", buffer))
-            return platform::textValueOf(buffer);
+            return platform::utf16LeText(buffer);
     }
     return {};
 }

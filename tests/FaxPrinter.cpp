@@ -2,6 +2,7 @@
 
 #include "FaxHistoryStorage.h"
 #include "PrinterStore.h"
+#include "Utf16LeText.h"
 
 #include <memory>
 #include <sqlite3.h>
@@ -13,9 +14,9 @@ void makeFaxPrinter(const std::string &name) {
     if (!platform::addPrinter(name, ""))
         throw std::runtime_error("cannot add printer " + name);
     platform::Printer printer;
-    if (!printer.open(name) || !printer.setDataEx("\\", "Printer Driver", platform::textValueBytes(u"VR500 Fax")) ||
+    if (!printer.open(name) || !printer.setDataEx("\\", "Printer Driver", platform::utf16LeBytes(u"VR500 Fax")) ||
         !printer.setDataEx("\\PrinterDriverData", "common_scope::PrinterDirectoryName",
-                           platform::textValueBytes(u"Fax0")))
+                           platform::utf16LeBytes(u"Fax0")))
         throw std::runtime_error("cannot set up printer " + name);
 }
 

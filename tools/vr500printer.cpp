@@ -7,6 +7,7 @@
 // Exit codes: 0 done, 1 the store refused or has no such printer or value, 2 wrong command line.
 #include "PrinterStore.h"
 #include "StringUtility.h"
+#include "Utf16LeText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,7 +40,7 @@ std::optional<std::string> textBytes(const std::string &value) {
     const std::u16string wide = fromUtf8(value);
     if (wide.empty() && !value.empty())
         return std::nullopt;
-    return platform::textValueBytes(wide);
+    return platform::utf16LeBytes(wide);
 }
 
 bool openPrinter(platform::Printer &printer, const std::string &name) {
@@ -129,7 +130,7 @@ int get(const std::vector<std::string> &args) {
                   << args[2] << "\"\n";
         return exitFailed;
     }
-    std::cout << toUtf8(platform::textValueOf(bytes)) << "\n";
+    std::cout << toUtf8(platform::utf16LeText(bytes)) << "\n";
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "MachinePaths.h"
 #include "PrinterStore.h"
 #include "TestSupport.h"
+#include "Utf16LeText.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST(PrinterStore, AStoreOthersMayWriteIsRefused) {
 }
 
 TEST(PrinterStore, TextValuesAreUtf16WithAFinalNul) {
-    EXPECT_EQ(platform::textValueBytes(u"A\u00e9"), std::string("A\0\xE9\0\0\0", 6));
+    EXPECT_EQ(platform::utf16LeBytes(u"A\u00e9"), std::string("A\0\xE9\0\0\0", 6));
     const struct {
         std::string bytes;
         std::u16string text;
@@ -137,7 +138,7 @@ TEST(PrinterStore, TextValuesAreUtf16WithAFinalNul) {
         {"", u""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(platform::textValueOf(c.bytes), c.text);
+        EXPECT_EQ(platform::utf16LeText(c.bytes), c.text);
 }
 
 // The set-up tool, run for real.
@@ -164,7 +165,7 @@ TEST(PrinterTool, AddSetGetRemove) {
     ASSERT_TRUE(printer.open("Fax"));
     std::string bytes;
     ASSERT_TRUE(printer.getDataEx("\\", "Printer Driver", bytes));
-    EXPECT_EQ(bytes, platform::textValueBytes(u"Drv"));
+    EXPECT_EQ(bytes, platform::utf16LeBytes(u"Drv"));
     std::string server;
     ASSERT_TRUE(printer.getServerName(server));
     EXPECT_EQ(server, "\\\\srv");

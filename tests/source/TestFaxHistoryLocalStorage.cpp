@@ -3,6 +3,7 @@
 #include "PrinterStore.h"
 #include "StringUtility.h"
 #include "TestSupport.h"
+#include "Utf16LeText.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ void makePrinter(const std::string &name, const std::vector<TextValue> &values, 
     platform::Printer printer;
     ASSERT_TRUE(printer.open(name));
     for (const auto &value : values)
-        ASSERT_TRUE(printer.setDataEx(value.key, value.name, platform::textValueBytes(value.text)));
+        ASSERT_TRUE(printer.setDataEx(value.key, value.name, platform::utf16LeBytes(value.text)));
 }
 
 const TextValue driver{"\\", "Printer Driver", u"VR500 Fax"};

@@ -2,6 +2,7 @@
 
 #include "PrinterStore.h"
 #include "TestSupport.h"
+#include "Utf16LeText.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ protected:
     void setPrinterValue(const std::string &key, const std::string &name, const std::u16string &text) {
         platform::Printer handle;
         ASSERT_TRUE(handle.open(printer));
-        ASSERT_TRUE(handle.setDataEx(key, name, platform::textValueBytes(text)));
+        ASSERT_TRUE(handle.setDataEx(key, name, platform::utf16LeBytes(text)));
     }
 
     void setOptions(const std::string &savenum, const std::string &savecontents) {
@@ -163,11 +164,11 @@ TEST_F(FaxHistoryStorageTest, PrintersWithoutAUsableFolderGiveNoStorage) {
         platform::Printer handle;
         ASSERT_TRUE(handle.open(name));
         if (c.driver) {
-            ASSERT_TRUE(handle.setDataEx("\\", "Printer Driver", platform::textValueBytes(c.driver)));
+            ASSERT_TRUE(handle.setDataEx("\\", "Printer Driver", platform::utf16LeBytes(c.driver)));
         }
         if (c.folderName) {
             ASSERT_TRUE(handle.setDataEx("PrinterDriverData", "common_scope::PrinterDirectoryName",
-                                         platform::textValueBytes(c.folderName)));
+                                         platform::utf16LeBytes(c.folderName)));
         }
         EXPECT_EQ(FaxHistoryStorage::getSaveFolderPath(name), "") << c.name;
         EXPECT_FALSE(FaxHistoryStorage::create(name)) << c.name;

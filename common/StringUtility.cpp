@@ -385,3 +385,12 @@ std::u16string toLower(std::u16string_view source) {
         out.push_back(unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit);
     return out;
 }
+
+std::u16string cutUnits(std::u16string_view source, size_t units) {
+    if (source.size() <= units)
+        return std::u16string(source);
+    size_t end = units;
+    if (end > 0 && source[end - 1] >= 0xD800 && source[end - 1] <= 0xDBFF)
+        --end;
+    return std::u16string(source.substr(0, end));
+}

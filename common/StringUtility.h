@@ -23,3 +23,5 @@ std::string toMultiByte(std::u16string_view source, uint32_t codePage);
 std::u16string replaceChar(std::u16string_view source, char16_t find, char16_t replacement);
 std::vector<std::u16string> split(std::u16string_view source, std::u16string_view delimiter, bool skipEmptyTail);
 std::u16string toLower(std::u16string_view source);
+// The first units of the text, at most that many, never ending inside a surrogate pair.
+std::u16string cutUnits(std::u16string_view source, size_t units);

@@ -15,14 +15,14 @@ namespace {
 
 constexpr size_t TITLE_UNITS = 47;
 
-std::string member(const JobInfo& job, std::string_view name) {
+std::string member(const JobInfo &job, std::string_view name) {
     const auto found = job.jobinfo.find(std::string(name));
     return found == job.jobinfo.end() ? std::string() : found->second;
 }
 
 } // namespace
 
-FaxStatus::FaxStatus(const std::string& printerName, std::unique_ptr<FaxStatusServer> server)
+FaxStatus::FaxStatus(const std::string &printerName, std::unique_ptr<FaxStatusServer> server)
     : printerName(printerName) {
     TRACE_FUNCTION("FaxStatus::FaxStatus");
     OnCreate();
@@ -45,31 +45,23 @@ void FaxStatus::OnCreate() {
     timerId = TIMER_ID;
 }
 
-void FaxStatus::addJob(const JobInfo& job) {
+void FaxStatus::addJob(const JobInfo &job) {
     TRACE_FUNCTION("FaxStatus::addJob");
-    history->addJob(job, [this](const std::string& trackid, const FieldMap& change) {
-        onJobStatusChange(trackid, change);
-    });
+    history->addJob(job,
+                    [this](const std::string &trackid, const FieldMap &change) { onJobStatusChange(trackid, change); });
 }
 
-void FaxStatus::updateJob(const std::string& trackid) {
+void FaxStatus::updateJob(const std::string &trackid) {
     TRACE_FUNCTION("FaxStatus::updateJob");
     // A job watched again shows no balloons.
     history->updateJob(trackid, JobInfoChangeCallback());
 }
 
-std::u16string FaxStatus::balloonTitle(const std::string& printerName) {
-    std::u16string title = fromUtf8(printerName);
-    if (title.size() > TITLE_UNITS) {
-        size_t end = TITLE_UNITS;
-        if (title[end - 1] >= 0xD800 && title[end - 1] <= 0xDBFF)
-            --end;
-        title.resize(end);
-    }
-    return title;
+std::u16string FaxStatus::balloonTitle(const std::string &printerName) {
+    return cutUnits(fromUtf8(printerName), TITLE_UNITS);
 }
 
-NotifyRecord FaxStatus::makeRecord(const std::string& printerName, const std::string& status) {
+NotifyRecord FaxStatus::makeRecord(const std::string &printerName, const std::string &status) {
     NotifyRecord record;
     record.title = balloonTitle(printerName);
     if (status == fhc::statusSuccess) {
@@ -82,7 +74,7 @@ NotifyRecord FaxStatus::makeRecord(const std::string& printerName, const std::st
     return record;
 }
 
-void FaxStatus::onJobStatusChange(const std::string& trackid, const FieldMap& change) {
+void FaxStatus::onJobStatusChange(const std::string &trackid, const FieldMap &change) {
     TRACE_FUNCTION("FaxStatus::onJobStatusChange");
     (void)trackid;
     const auto status = change.find(std::string(fhc::status));
@@ -93,14 +85,14 @@ void FaxStatus::onJobStatusChange(const std::string& trackid, const FieldMap& ch
     postMessage(WM_MYMESSAGE, makeRecord(printerName, status->second));
 }
 
-void FaxStatus::onMessage(unsigned message, std::any& payload) {
+void FaxStatus::onMessage(unsigned message, std::any &payload) {
     if (message == WM_MYMESSAGE)
         OnMyMessage(payload);
 }
 
-void FaxStatus::OnMyMessage(std::any& payload) {
+void FaxStatus::OnMyMessage(std::any &payload) {
     TRACE_FUNCTION("FaxStatus::OnMyMessage");
-    if (const auto* record = std::any_cast<NotifyRecord>(&payload); record && tray)
+    if (const auto *record = std::any_cast<NotifyRecord>(&payload); record && tray)
         tray->addNotify(*record);
     --pendingRecords;
 }
@@ -129,7 +121,7 @@ void FaxStatus::OnTimer() {
 }
 
 // A forwarded start always goes to this instance's printer: its "printername" is not read.
-void FaxStatus::carryOut(const std::u16string& commandLine) {
+void FaxStatus::carryOut(const std::u16string &commandLine) {
     TRACE_FUNCTION("FaxStatus::carryOut");
     const std::string document = CommandLine::getJson(commandLine);
     const std::string command = CommandLine::getCommand(document);

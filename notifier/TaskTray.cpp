@@ -2,6 +2,7 @@
 
 #include "FaxHistoryConstants.h"
 #include "MessageCatalog.h"
+#include "StringUtility.h"
 #include "TraceScope.h"
 
 namespace {
@@ -10,15 +11,6 @@ constexpr unsigned BOUND_TIMER = 1;
 // Field sizes of the balloon, less the terminating NUL.
 constexpr size_t TITLE_UNITS = 63;
 constexpr size_t TEXT_UNITS = 255;
-
-std::u16string cut(const std::u16string &text, size_t units) {
-    if (text.size() <= units)
-        return text;
-    size_t end = units;
-    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
-        --end; // never split a surrogate pair
-    return text.substr(0, end);
-}
 
 platform::NotificationArea::Icon iconOf(int icon) {
     switch (icon) {
@@ -59,7 +51,7 @@ bool TaskTray::empty() const {
 
 void TaskTray::sendNotify(const NotifyRecord &record) {
     TRACE_FUNCTION("TaskTray::sendNotify");
-    shownId_ = area_.show(cut(record.title, TITLE_UNITS), cut(record.text, TEXT_UNITS), iconOf(record.icon),
+    shownId_ = area_.show(cutUnits(record.title, TITLE_UNITS), cutUnits(record.text, TEXT_UNITS), iconOf(record.icon),
                           balloonTimeoutMs_);
     // Without a notification service, or with one that never reports the end, the balloon still leaves the queue
     // in bounded time so the notifier can end.

@@ -250,4 +250,22 @@ TEST(ToLower, LowersOnlyAsciiLetters) {
     EXPECT_EQ(toLower(u"\u0410\uFF21"), u"\u0410\uFF21");
 }
 
+TEST(CutUnits, NeverEndsInsideASurrogatePair) {
+    struct Case {
+        std::u16string in;
+        size_t units;
+        std::u16string out;
+    };
+    const Case cases[] = {
+        {u"", 3, u""},
+        {u"abc", 3, u"abc"},
+        {u"abcd", 3, u"abc"},
+        {u"ab\U0001F4E0", 3, u"ab"},
+        {u"ab\U0001F4E0", 4, u"ab\U0001F4E0"},
+        {u"abc", 0, u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cutUnits(c.in, c.units), c.out) << c.units;
+}
+
 } // namespace

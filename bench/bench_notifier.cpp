@@ -2,10 +2,10 @@
 // job's row is committed, and the time a forwarding start takes to end. Every iteration also starts a trivial
 // program that opens the same database and inserts one row, so each figure stands beside its baseline of the same
 // run and conditions; the counters and the summary at the end give both medians and their ratio.
-#include "DeviceSimulator.h"
-#include "FaxPrinter.h"
-#include "SessionBus.h"
-#include "TestSupport.h"
+#include "tests/DeviceSimulator.h"
+#include "tests/FaxPrinter.h"
+#include "tests/SessionBus.h"
+#include "tests/TestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <json/json.h>

@@ -1,7 +1,7 @@
-#include "MessageCatalog.h"
+#include "catalog/MessageCatalog.h"
 
-#include "MessageTables.h"
-#include "UserLanguage.h"
+#include "catalog/MessageTables.h"
+#include "platform/UserLanguage.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // Chooses the user-interface language once per process and looks texts up by key.
 #pragma once
 
-#include "MessageTable.h"
+#include "catalog/MessageTable.h"
 
 #include <string>
 #include <string_view>

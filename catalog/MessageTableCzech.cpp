@@ -1,4 +1,4 @@
-#include "MessageTables.h"
+#include "catalog/MessageTables.h"
 
 const MessageTable messageTableCzech = {
     {u"preview_title", u"Náhled"},

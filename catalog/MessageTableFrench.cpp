@@ -1,4 +1,4 @@
-#include "MessageTables.h"
+#include "catalog/MessageTables.h"
 
 const MessageTable messageTableFrench = {
     {u"preview_title", u"Aperçu"},

@@ -1,4 +1,4 @@
-#include "MessageTables.h"
+#include "catalog/MessageTables.h"
 
 const MessageTable messageTableKorean = {
     {u"preview_title", u"미리 보기"},

@@ -1,4 +1,4 @@
-#include "MessageTables.h"
+#include "catalog/MessageTables.h"
 
 const MessageTable messageTableSimplifiedChinese = {
     {u"preview_title", u"预览"},

@@ -1,4 +1,4 @@
-#include "MessageTables.h"
+#include "catalog/MessageTables.h"
 
 const MessageTable messageTableSpanish = {
     {u"preview_title", u"Vista previa"},

@@ -1,4 +1,4 @@
-#include "MessageTables.h"
+#include "catalog/MessageTables.h"
 
 const MessageTable messageTableTraditionalChinese = {
     {u"preview_title", u"預覽"},

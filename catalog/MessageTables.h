@@ -1,7 +1,7 @@
 // The 23 constant message tables, one file each (MessageTable<Language>.cpp).
 #pragma once
 
-#include "MessageTable.h"
+#include "catalog/MessageTable.h"
 
 extern const MessageTable messageTableEnglish;
 extern const MessageTable messageTableJapanese;

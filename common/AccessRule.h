@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrusteeKind.h"
+#include "common/TrusteeKind.h"
 
 #include <cstdint>
 #include <string>

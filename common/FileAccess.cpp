@@ -1,9 +1,9 @@
-#include "FileAccess.h"
+#include "common/FileAccess.h"
 
-#include "FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
-#include "SecurityDescriptor.h"
-#include "StringUtility.h"
+#include "common/SecurityDescriptor.h"
+#include "common/StringUtility.h"
 
 #include <algorithm>
 #include <cerrno>

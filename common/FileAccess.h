@@ -1,8 +1,8 @@
 // File operations shared between the programs, each serialised across processes by a lock named after its path.
 #pragma once
 
-#include "AccessRule.h"
-#include "NamedLock.h"
+#include "common/AccessRule.h"
+#include "platform/NamedLock.h"
 
 #include <cstdint>
 #include <string>

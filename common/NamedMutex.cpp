@@ -1,6 +1,6 @@
-#include "NamedMutex.h"
+#include "common/NamedMutex.h"
 
-#include "FileAccess.h"
+#include "common/FileAccess.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "NamedMutexLock.h"
+#include "common/NamedMutexLock.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // Ownership of a named mutex, released when the token goes.
 #pragma once
 
-#include "NamedLock.h"
+#include "platform/NamedLock.h"
 
 class NamedMutexLock {
 public:

@@ -1,6 +1,6 @@
-#include "SecurityDescriptor.h"
+#include "common/SecurityDescriptor.h"
 
-#include "StringUtility.h"
+#include "common/StringUtility.h"
 
 #include <cerrno>
 #include <grp.h>

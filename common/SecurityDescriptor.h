@@ -2,7 +2,7 @@
 // the POSIX permissions that stand for them here.
 #pragma once
 
-#include "AccessRule.h"
+#include "common/AccessRule.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "StringUtility.h"
+#include "common/StringUtility.h"
 
 #include <iconv.h>
 

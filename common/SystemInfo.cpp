@@ -1,10 +1,10 @@
-#include "SystemInfo.h"
+#include "common/SystemInfo.h"
 
-#include "MachinePaths.h"
-#include "Process.h"
-#include "StringUtility.h"
-#include "UserAccount.h"
-#include "WindowsCommandLine.h"
+#include "platform/MachinePaths.h"
+#include "platform/Process.h"
+#include "common/StringUtility.h"
+#include "platform/UserAccount.h"
+#include "platform/WindowsCommandLine.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "TraceLog.h"
+#include "common/TraceLog.h"
 
-#include "TraceProvider.h"
+#include "platform/TraceProvider.h"
 
 #include <cstdarg>
 #include <cstdio>

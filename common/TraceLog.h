@@ -2,7 +2,7 @@
 // program runs. With no session nothing is sent anywhere.
 #pragma once
 
-#include "Guid.h"
+#include "platform/Guid.h"
 
 #include <atomic>
 #include <cstdint>

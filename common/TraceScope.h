@@ -1,7 +1,7 @@
 // "Called." on entry and "End." on every exit of a traced operation.
 #pragma once
 
-#include "TraceLog.h"
+#include "common/TraceLog.h"
 
 class TraceScope {
 public:

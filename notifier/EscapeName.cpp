@@ -1,4 +1,4 @@
-#include "EscapeName.h"
+#include "notifier/EscapeName.h"
 
 std::u16string escapeName(const std::u16string &name) {
     static const char hex[] = "0123456789ABCDEF";

@@ -1,13 +1,13 @@
-#include "FaxStatus.h"
+#include "notifier/FaxStatus.h"
 
-#include "CommandLine.h"
-#include "FaxHistoryConstants.h"
-#include "FaxHistoryFactory.h"
-#include "MessageCatalog.h"
-#include "MessageLoop.h"
-#include "NotifierSettings.h"
-#include "StringUtility.h"
-#include "TraceScope.h"
+#include "source/CommandLine.h"
+#include "common/FaxHistoryConstants.h"
+#include "source/FaxHistoryFactory.h"
+#include "catalog/MessageCatalog.h"
+#include "platform/MessageLoop.h"
+#include "source/NotifierSettings.h"
+#include "common/StringUtility.h"
+#include "common/TraceScope.h"
 
 #include <stdexcept>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FaxHistory.h"
-#include "FaxStatusServer.h"
-#include "JobInfo.h"
-#include "MessageWindow.h"
-#include "NotifyRecord.h"
-#include "TaskTray.h"
+#include "source/FaxHistory.h"
+#include "notifier/FaxStatusServer.h"
+#include "source/JobInfo.h"
+#include "platform/MessageWindow.h"
+#include "notifier/NotifyRecord.h"
+#include "notifier/TaskTray.h"
 
 #include <atomic>
 #include <memory>

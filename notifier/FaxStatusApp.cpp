@@ -1,9 +1,9 @@
-#include "FaxStatusApp.h"
+#include "notifier/FaxStatusApp.h"
 
-#include "CommandLine.h"
-#include "FaxHistoryConstants.h"
-#include "TraceScope.h"
-#include "WindowsCommandLine.h"
+#include "source/CommandLine.h"
+#include "common/FaxHistoryConstants.h"
+#include "common/TraceScope.h"
+#include "platform/WindowsCommandLine.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FaxStatus.h"
+#include "notifier/FaxStatus.h"
 
 #include <memory>
 #include <string>

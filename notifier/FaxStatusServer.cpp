@@ -1,10 +1,10 @@
-#include "FaxStatusServer.h"
+#include "notifier/FaxStatusServer.h"
 
-#include "EscapeName.h"
-#include "MailSlotSender.h"
-#include "StringUtility.h"
-#include "TraceScope.h"
-#include "Utf16LeText.h"
+#include "notifier/EscapeName.h"
+#include "notifier/MailSlotSender.h"
+#include "common/StringUtility.h"
+#include "common/TraceScope.h"
+#include "platform/Utf16LeText.h"
 
 namespace {
 

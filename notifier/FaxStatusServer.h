@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MailSlotReceiver.h"
-#include "NamedMutex.h"
-#include "NamedMutexLock.h"
+#include "notifier/MailSlotReceiver.h"
+#include "common/NamedMutex.h"
+#include "common/NamedMutexLock.h"
 
 #include <memory>
 #include <string>

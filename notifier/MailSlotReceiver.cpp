@@ -1,6 +1,6 @@
-#include "MailSlotReceiver.h"
+#include "notifier/MailSlotReceiver.h"
 
-#include "MailSlot.h"
+#include "platform/MailSlot.h"
 
 std::unique_ptr<MailSlotReceiver> MailSlotReceiver::create(const std::u16string &name, const std::u16string &host,
                                                            int securityMode) {

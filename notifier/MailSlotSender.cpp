@@ -1,6 +1,6 @@
-#include "MailSlotSender.h"
+#include "notifier/MailSlotSender.h"
 
-#include "MailSlot.h"
+#include "platform/MailSlot.h"
 
 std::unique_ptr<MailSlotSender> MailSlotSender::create(const std::u16string &name, const std::u16string &host) {
     // "*" would address a whole domain: never sent.

@@ -1,9 +1,9 @@
-#include "TaskTray.h"
+#include "notifier/TaskTray.h"
 
-#include "FaxHistoryConstants.h"
-#include "MessageCatalog.h"
-#include "StringUtility.h"
-#include "TraceScope.h"
+#include "common/FaxHistoryConstants.h"
+#include "catalog/MessageCatalog.h"
+#include "common/StringUtility.h"
+#include "common/TraceScope.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "MachinePaths.h"
+#include "platform/MachinePaths.h"
 
 #include <cerrno>
 #include <cstdio>

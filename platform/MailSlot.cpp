@@ -1,8 +1,8 @@
-#include "MailSlot.h"
+#include "platform/MailSlot.h"
 
-#include "MachinePaths.h"
+#include "platform/MachinePaths.h"
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "MessageWindow.h"
+#include "platform/MessageWindow.h"
 
-#include "MessageWindowEvents.h"
-#include "MessageWindowReceiver.h"
+#include "platform/MessageWindowEvents.h"
+#include "platform/MessageWindowReceiver.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "MessageWindowReceiver.h"
+#include "platform/MessageWindowReceiver.h"
 
-#include "MessageWindow.h"
-#include "MessageWindowEvents.h"
+#include "platform/MessageWindow.h"
+#include "platform/MessageWindowEvents.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "NamedLock.h"
+#include "platform/NamedLock.h"
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 
-#include "MachinePaths.h"
+#include "platform/MachinePaths.h"
 
 #include <cerrno>
 #include <climits>

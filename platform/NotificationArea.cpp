@@ -1,6 +1,6 @@
-#include "NotificationArea.h"
+#include "platform/NotificationArea.h"
 
-#include "NotificationAreaClient.h"
+#include "platform/NotificationAreaClient.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "NotificationAreaClient.h"
+#include "platform/NotificationAreaClient.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotificationArea.h"
+#include "platform/NotificationArea.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "PrinterStore.h"
+#include "platform/PrinterStore.h"
 
-#include "FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
-#include "MachinePaths.h"
+#include "platform/MachinePaths.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "RegularFileBelow.h"
+#include "platform/RegularFileBelow.h"
 
-#include "FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

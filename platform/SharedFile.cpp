@@ -1,6 +1,6 @@
-#include "SharedFile.h"
+#include "platform/SharedFile.h"
 
-#include "FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>

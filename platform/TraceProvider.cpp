@@ -1,7 +1,7 @@
-#include "TraceProvider.h"
+#include "platform/TraceProvider.h"
 
-#include "MachinePaths.h"
-#include "TraceWire.h"
+#include "platform/MachinePaths.h"
+#include "platform/TraceWire.h"
 
 #include <algorithm>
 #include <atomic>

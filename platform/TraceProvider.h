@@ -3,7 +3,7 @@
 // trace session (TraceSession) of its own user or of root; with no session nothing is sent.
 #pragma once
 
-#include "Guid.h"
+#include "platform/Guid.h"
 
 #include <cstddef>
 #include <cstdint>

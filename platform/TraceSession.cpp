@@ -1,7 +1,7 @@
-#include "TraceSession.h"
+#include "platform/TraceSession.h"
 
-#include "MachinePaths.h"
-#include "TraceWire.h"
+#include "platform/MachinePaths.h"
+#include "platform/TraceWire.h"
 
 #include <cerrno>
 #include <cstring>

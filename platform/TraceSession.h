@@ -3,7 +3,7 @@
 // start later, receives their records until it is stopped, and then disables them.
 #pragma once
 
-#include "Guid.h"
+#include "platform/Guid.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "TraceWire.h"
+#include "platform/TraceWire.h"
 
 #include <cerrno>
 #include <cstring>

@@ -4,7 +4,7 @@
 // one packet per record.
 #pragma once
 
-#include "Guid.h"
+#include "platform/Guid.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "UserAccount.h"
+#include "platform/UserAccount.h"
 
 #include <cstdlib>
 #include <grp.h>

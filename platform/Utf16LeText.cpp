@@ -1,4 +1,4 @@
-#include "Utf16LeText.h"
+#include "platform/Utf16LeText.h"
 
 namespace platform {
 

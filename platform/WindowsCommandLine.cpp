@@ -1,6 +1,6 @@
-#include "WindowsCommandLine.h"
+#include "platform/WindowsCommandLine.h"
 
-#include "StringUtility.h"
+#include "common/StringUtility.h"
 
 #include <fstream>
 #include <iterator>

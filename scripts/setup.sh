@@ -20,6 +20,7 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins libchm-dev libssl-dev pkexec
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-pyftpdlib dbus dbus-bin python3-dbus python3-gi fp-utils
+    xvfb xauth xdotool x11-utils fonts-noto-cjk fonts-dejavu-core
 )
 
 missing=()

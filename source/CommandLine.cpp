@@ -1,10 +1,10 @@
-#include "CommandLine.h"
+#include "source/CommandLine.h"
 
-#include "FileAccess.h"
-#include "RegularFileBelow.h"
-#include "StringUtility.h"
-#include "TraceScope.h"
-#include "WindowsCommandLine.h"
+#include "common/FileAccess.h"
+#include "platform/RegularFileBelow.h"
+#include "common/StringUtility.h"
+#include "common/TraceScope.h"
+#include "platform/WindowsCommandLine.h"
 
 #include <algorithm>
 #include <json/json.h>

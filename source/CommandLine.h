@@ -1,8 +1,8 @@
 // The command document: the JSON text a program receives on its command line, inline or in a file after "-f".
 #pragma once
 
-#include "FaxHistoryConstants.h"
-#include "JobInfo.h"
+#include "common/FaxHistoryConstants.h"
+#include "source/JobInfo.h"
 
 #include <array>
 #include <cstdint>

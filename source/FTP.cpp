@@ -1,7 +1,7 @@
-#include "FTP.h"
+#include "source/FTP.h"
 
-#include "NotifierSettings.h"
-#include "TraceScope.h"
+#include "source/NotifierSettings.h"
+#include "common/TraceScope.h"
 
 #include <algorithm>
 #include <curl/curl.h>

@@ -1,7 +1,7 @@
-#include "FaxHistory.h"
+#include "source/FaxHistory.h"
 
-#include "FaxHistoryConstants.h"
-#include "TraceScope.h"
+#include "common/FaxHistoryConstants.h"
+#include "common/TraceScope.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // track id.
 #pragma once
 
-#include "FaxHistoryStorage.h"
-#include "Job.h"
-#include "JobInfo.h"
-#include "JobInfoChangeCallback.h"
+#include "source/FaxHistoryStorage.h"
+#include "source/Job.h"
+#include "source/JobInfo.h"
+#include "source/JobInfoChangeCallback.h"
 
 #include <map>
 #include <memory>

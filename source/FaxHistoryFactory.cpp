@@ -1,6 +1,6 @@
-#include "FaxHistoryFactory.h"
+#include "source/FaxHistoryFactory.h"
 
-#include "TraceScope.h"
+#include "common/TraceScope.h"
 
 std::unique_ptr<FaxHistory> FaxHistoryFactory::create(const std::string &printerName) {
     TRACE_FUNCTION("FaxHistoryFactory::create");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FaxHistory.h"
+#include "source/FaxHistory.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
-#include "FaxHistoryLocalStorage.h"
+#include "source/FaxHistoryLocalStorage.h"
 
-#include "StringUtility.h"
-#include "SystemInfo.h"
-#include "TraceScope.h"
-#include "Utf16LeText.h"
+#include "common/StringUtility.h"
+#include "common/SystemInfo.h"
+#include "common/TraceScope.h"
+#include "platform/Utf16LeText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // driver wrote into the printer's data.
 #pragma once
 
-#include "PrinterStore.h"
+#include "platform/PrinterStore.h"
 
 #include <string>
 #include <string_view>

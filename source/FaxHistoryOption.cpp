@@ -1,9 +1,9 @@
-#include "FaxHistoryOption.h"
+#include "source/FaxHistoryOption.h"
 
-#include "FaxHistoryConstants.h"
-#include "PrinterStore.h"
-#include "StringUtility.h"
-#include "TraceScope.h"
+#include "common/FaxHistoryConstants.h"
+#include "platform/PrinterStore.h"
+#include "common/StringUtility.h"
+#include "common/TraceScope.h"
 
 #include <json/json.h>
 

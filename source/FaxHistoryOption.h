@@ -1,7 +1,7 @@
 // The history options of a printer, kept as a JSON document in its printer data.
 #pragma once
 
-#include "SaveOption.h"
+#include "source/SaveOption.h"
 
 #include <string>
 

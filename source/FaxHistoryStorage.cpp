@@ -1,14 +1,14 @@
-#include "FaxHistoryStorage.h"
+#include "source/FaxHistoryStorage.h"
 
-#include "AccessRule.h"
-#include "FaxHistoryConstants.h"
-#include "FaxHistoryLocalStorage.h"
-#include "FaxHistoryOption.h"
-#include "FileAccess.h"
-#include "RegularFileBelow.h"
-#include "SharedFile.h"
-#include "StringUtility.h"
-#include "TraceScope.h"
+#include "common/AccessRule.h"
+#include "common/FaxHistoryConstants.h"
+#include "source/FaxHistoryLocalStorage.h"
+#include "source/FaxHistoryOption.h"
+#include "common/FileAccess.h"
+#include "platform/RegularFileBelow.h"
+#include "platform/SharedFile.h"
+#include "common/StringUtility.h"
+#include "common/TraceScope.h"
 
 #include <charconv>
 #include <set>

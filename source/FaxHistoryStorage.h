@@ -1,9 +1,9 @@
 // The history database of one printer: its SQLite file and the sent images beside it.
 #pragma once
 
-#include "FieldMap.h"
-#include "JobInfo.h"
-#include "SQLite3Wrapper.h"
+#include "source/FieldMap.h"
+#include "source/JobInfo.h"
+#include "source/SQLite3Wrapper.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "Job.h"
+#include "source/Job.h"
 
-#include "FaxHistoryConstants.h"
-#include "FaxHistoryStorage.h"
-#include "TraceScope.h"
+#include "common/FaxHistoryConstants.h"
+#include "source/FaxHistoryStorage.h"
+#include "common/TraceScope.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // printer's history database and, when the notification setting asks for it, handed to the owner's callback.
 #pragma once
 
-#include "JobInfo.h"
-#include "JobInfoChangeCallback.h"
-#include "JobStatus.h"
+#include "source/JobInfo.h"
+#include "source/JobInfoChangeCallback.h"
+#include "source/JobStatus.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldMap.h"
+#include "source/FieldMap.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "JobStatus.h"
+#include "source/JobStatus.h"
 
-#include "FTP.h"
-#include "FaxHistoryConstants.h"
-#include "NotifierSettings.h"
-#include "TraceScope.h"
+#include "source/FTP.h"
+#include "common/FaxHistoryConstants.h"
+#include "source/NotifierSettings.h"
+#include "common/TraceScope.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -2,7 +2,7 @@
 // reading and hands every accepted change to its owner.
 #pragma once
 
-#include "StatusInfo.h"
+#include "source/StatusInfo.h"
 
 #include <atomic>
 #include <cstdint>

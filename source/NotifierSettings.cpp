@@ -1,6 +1,6 @@
-#include "NotifierSettings.h"
+#include "source/NotifierSettings.h"
 
-#include "MachinePaths.h"
+#include "platform/MachinePaths.h"
 
 #include <charconv>
 #include <cstdlib>

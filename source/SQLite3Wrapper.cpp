@@ -1,6 +1,6 @@
-#include "SQLite3Wrapper.h"
+#include "source/SQLite3Wrapper.h"
 
-#include "TraceScope.h"
+#include "common/TraceScope.h"
 
 #include <iterator>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 // One connection to one SQLite database file, with the settings every connection of the programs shares.
 #pragma once
 
-#include "FieldMap.h"
+#include "source/FieldMap.h"
 
 #include <string>
 #include <unordered_map>

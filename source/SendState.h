@@ -1,7 +1,7 @@
 // State of a sent job as the device reports it; success and error are final.
 #pragma once
 
-#include "FaxHistoryConstants.h"
+#include "common/FaxHistoryConstants.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 // One reading of a job's result on the device.
 #pragma once
 
-#include "FaxHistoryConstants.h"
-#include "SendState.h"
+#include "common/FaxHistoryConstants.h"
+#include "source/SendState.h"
 
 #include <string>
 

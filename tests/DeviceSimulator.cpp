@@ -1,6 +1,6 @@
-#include "DeviceSimulator.h"
+#include "tests/DeviceSimulator.h"
 
-#include "MachinePaths.h"
+#include "platform/MachinePaths.h"
 
 #include <csignal>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace testsupport {
 

@@ -1,8 +1,8 @@
-#include "FaxPrinter.h"
+#include "tests/FaxPrinter.h"
 
-#include "FaxHistoryStorage.h"
-#include "PrinterStore.h"
-#include "Utf16LeText.h"
+#include "source/FaxHistoryStorage.h"
+#include "platform/PrinterStore.h"
+#include "platform/Utf16LeText.h"
 
 #include <memory>
 #include <sqlite3.h>

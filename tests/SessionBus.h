@@ -1,7 +1,7 @@
 // A private session bus and a recording notification service on it, for the tray tests.
 #pragma once
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <json/json.h>
 

@@ -1,8 +1,8 @@
 // Trace session: enables the trace provider of every vr500 program of this user (of every user, for root), those
 // running and those started later, and prints each record until SIGINT or SIGTERM.
 //   vr500trace [--level L] [--flags F]
-#include "TraceLog.h"
-#include "TraceSession.h"
+#include "common/TraceLog.h"
+#include "platform/TraceSession.h"
 
 #include <atomic>
 #include <cerrno>

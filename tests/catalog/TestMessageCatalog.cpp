@@ -1,7 +1,7 @@
-#include "MessageCatalog.h"
-#include "MessageTables.h"
-#include "TestSupport.h"
-#include "UserLanguage.h"
+#include "catalog/MessageCatalog.h"
+#include "catalog/MessageTables.h"
+#include "tests/TestSupport.h"
+#include "platform/UserLanguage.h"
 
 #include <gtest/gtest.h>
 

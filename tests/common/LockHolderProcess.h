@@ -1,7 +1,7 @@
 // A child process (tests/helpers/lock_holder) that holds a path lock or a named mutex until told or killed.
 #pragma once
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <csignal>
 #include <string>

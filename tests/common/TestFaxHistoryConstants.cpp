@@ -1,4 +1,4 @@
-#include "FaxHistoryConstants.h"
+#include "common/FaxHistoryConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "FileAccess.h"
-#include "LockHolderProcess.h"
-#include "StringUtility.h"
-#include "TestSupport.h"
+#include "common/FileAccess.h"
+#include "tests/common/LockHolderProcess.h"
+#include "common/StringUtility.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MachinePaths.h"
-#include "TestSupport.h"
+#include "platform/MachinePaths.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

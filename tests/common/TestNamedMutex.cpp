@@ -1,8 +1,8 @@
-#include "LockHolderProcess.h"
-#include "NamedLock.h"
-#include "NamedMutex.h"
-#include "StringUtility.h"
-#include "TestSupport.h"
+#include "tests/common/LockHolderProcess.h"
+#include "platform/NamedLock.h"
+#include "common/NamedMutex.h"
+#include "common/StringUtility.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "MachinePaths.h"
-#include "PrinterStore.h"
-#include "TestSupport.h"
-#include "Utf16LeText.h"
+#include "platform/MachinePaths.h"
+#include "platform/PrinterStore.h"
+#include "tests/TestSupport.h"
+#include "platform/Utf16LeText.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "SecurityDescriptor.h"
-#include "StringUtility.h"
+#include "common/SecurityDescriptor.h"
+#include "common/StringUtility.h"
 
 #include <gtest/gtest.h>
 

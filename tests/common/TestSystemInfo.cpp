@@ -1,7 +1,7 @@
-#include "MachinePaths.h"
-#include "StringUtility.h"
-#include "SystemInfo.h"
-#include "TestSupport.h"
+#include "platform/MachinePaths.h"
+#include "common/StringUtility.h"
+#include "common/SystemInfo.h"
+#include "tests/TestSupport.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

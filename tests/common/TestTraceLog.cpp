@@ -1,8 +1,8 @@
-#include "MachinePaths.h"
-#include "TestSupport.h"
-#include "TraceLog.h"
-#include "TraceProvider.h"
-#include "TraceScope.h"
+#include "platform/MachinePaths.h"
+#include "tests/TestSupport.h"
+#include "common/TraceLog.h"
+#include "platform/TraceProvider.h"
+#include "common/TraceScope.h"
 
 #include <gtest/gtest.h>
 

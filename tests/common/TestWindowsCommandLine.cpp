@@ -1,6 +1,6 @@
-#include "StringUtility.h"
-#include "TestSupport.h"
-#include "WindowsCommandLine.h"
+#include "common/StringUtility.h"
+#include "tests/TestSupport.h"
+#include "platform/WindowsCommandLine.h"
 
 #include <gtest/gtest.h>
 

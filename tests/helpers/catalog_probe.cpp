@@ -1,7 +1,7 @@
 // Prints the language this process chose and its "success" text; with "threads" the first lookup is made by
 // several threads at once and "same" is printed when all of them got one table.
-#include "MessageCatalog.h"
-#include "StringUtility.h"
+#include "catalog/MessageCatalog.h"
+#include "common/StringUtility.h"
 
 #include <atomic>
 #include <cstdio>

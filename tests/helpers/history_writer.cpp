@@ -1,6 +1,6 @@
 // Writes jobs into one printer's history in a loop, each stored and then updated twice, as a notifier does.
 // Arguments: printer name, track id prefix, number of jobs. Exit code 0 when every write succeeded.
-#include "FaxHistoryStorage.h"
+#include "source/FaxHistoryStorage.h"
 
 #include <cstdio>
 #include <string>

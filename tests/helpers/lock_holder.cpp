@@ -3,10 +3,10 @@
 //   lock_holder mutex NAME RELEASE   opens NamedMutex NAME, prints "created 0|1", locks it, prints "locked", holds
 //   lock_holder open NAME RELEASE    opens NamedMutex NAME, prints "created 0|1", keeps it open until RELEASE exists
 //   lock_holder try LOCKNAME         prints "locked" when the raw lock name can be had without waiting, else "busy"
-#include "FileAccess.h"
-#include "NamedLock.h"
-#include "NamedMutex.h"
-#include "StringUtility.h"
+#include "common/FileAccess.h"
+#include "platform/NamedLock.h"
+#include "common/NamedMutex.h"
+#include "common/StringUtility.h"
 
 #include <chrono>
 #include <cstdio>

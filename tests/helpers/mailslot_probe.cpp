@@ -2,7 +2,7 @@
 //   mailslot_probe send NAME FILE              sends the file's bytes as one message; exit 0 when taken
 //   mailslot_probe receive NAME COUNT OUTDIR   prints "ready", writes each message to OUTDIR/N, exits after COUNT
 // With --as-uid UID first, the probe gives up root for that user before anything else.
-#include "MailSlot.h"
+#include "platform/MailSlot.h"
 
 #include <chrono>
 #include <cstdio>

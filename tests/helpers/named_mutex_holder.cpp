@@ -1,5 +1,5 @@
 // Holds a handle on a named mutex (without owning it) until killed: "holding" is printed once it is open.
-#include "NamedMutex.h"
+#include "common/NamedMutex.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 // Prints this process's own command line in UTF-8; exits with 2 when there is none.
-#include "StringUtility.h"
-#include "WindowsCommandLine.h"
+#include "common/StringUtility.h"
+#include "platform/WindowsCommandLine.h"
 
 #include <cstdio>
 

@@ -6,8 +6,8 @@
 //   --exit N              ends with exit status N (else 0)
 //   --admin x             prints "admin=1" or "admin=0" (isAdministrator)
 //   --shell-open PROGRAM PARAMETERS   opens PROGRAM through shellExecuteAndWait and prints "result=R exit=E"
-#include "StringUtility.h"
-#include "SystemInfo.h"
+#include "common/StringUtility.h"
+#include "common/SystemInfo.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // A program that traces: registers its provider, sends its first records at once, unregisters and ends.
 //   trace_provider TAG   (TAG goes into the records' texts)
-#include "TraceScope.h"
+#include "common/TraceScope.h"
 
 int main(int argc, char **argv) {
     const char *tag = argc > 1 ? argv[1] : "";

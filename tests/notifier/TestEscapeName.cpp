@@ -1,4 +1,4 @@
-#include "EscapeName.h"
+#include "notifier/EscapeName.h"
 
 #include <gtest/gtest.h>
 

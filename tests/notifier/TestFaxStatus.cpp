@@ -1,4 +1,4 @@
-#include "FaxStatus.h"
+#include "notifier/FaxStatus.h"
 
 #include <gtest/gtest.h>
 

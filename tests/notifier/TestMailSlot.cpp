@@ -1,8 +1,8 @@
-#include "MachinePaths.h"
-#include "MailSlot.h"
-#include "MailSlotReceiver.h"
-#include "MailSlotSender.h"
-#include "TestSupport.h"
+#include "platform/MachinePaths.h"
+#include "platform/MailSlot.h"
+#include "notifier/MailSlotReceiver.h"
+#include "notifier/MailSlotSender.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

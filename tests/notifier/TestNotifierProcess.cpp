@@ -1,8 +1,8 @@
 // The real vr500zkn against a real history, the device simulator and a recording notification service.
-#include "DeviceSimulator.h"
-#include "FaxHistoryStorage.h"
-#include "SessionBus.h"
-#include "TestSupport.h"
+#include "tests/DeviceSimulator.h"
+#include "source/FaxHistoryStorage.h"
+#include "tests/SessionBus.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

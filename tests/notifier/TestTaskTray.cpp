@@ -1,6 +1,6 @@
-#include "SessionBus.h"
-#include "TaskTray.h"
-#include "TestSupport.h"
+#include "tests/SessionBus.h"
+#include "notifier/TaskTray.h"
+#include "tests/TestSupport.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

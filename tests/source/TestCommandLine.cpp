@@ -1,8 +1,8 @@
-#include "CommandLine.h"
-#include "StringUtility.h"
-#include "TestSupport.h"
-#include "TraceLog.h"
-#include "WindowsCommandLine.h"
+#include "source/CommandLine.h"
+#include "common/StringUtility.h"
+#include "tests/TestSupport.h"
+#include "common/TraceLog.h"
+#include "platform/WindowsCommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "FTP.h"
+#include "source/FTP.h"
 
-#include "DeviceSimulator.h"
-#include "TestSupport.h"
+#include "tests/DeviceSimulator.h"
+#include "tests/TestSupport.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "FaxHistory.h"
-#include "FaxHistoryFactory.h"
+#include "source/FaxHistory.h"
+#include "source/FaxHistoryFactory.h"
 
-#include "DeviceSimulator.h"
-#include "FaxPrinter.h"
-#include "TestSupport.h"
+#include "tests/DeviceSimulator.h"
+#include "tests/FaxPrinter.h"
+#include "tests/TestSupport.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,9 @@
-#include "FaxHistoryLocalStorage.h"
-#include "MachinePaths.h"
-#include "PrinterStore.h"
-#include "StringUtility.h"
-#include "TestSupport.h"
-#include "Utf16LeText.h"
+#include "source/FaxHistoryLocalStorage.h"
+#include "platform/MachinePaths.h"
+#include "platform/PrinterStore.h"
+#include "common/StringUtility.h"
+#include "tests/TestSupport.h"
+#include "platform/Utf16LeText.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "FaxHistoryOption.h"
-#include "PrinterStore.h"
-#include "TestSupport.h"
+#include "source/FaxHistoryOption.h"
+#include "platform/PrinterStore.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

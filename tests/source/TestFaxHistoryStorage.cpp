@@ -1,8 +1,8 @@
-#include "FaxHistoryStorage.h"
+#include "source/FaxHistoryStorage.h"
 
-#include "PrinterStore.h"
-#include "TestSupport.h"
-#include "Utf16LeText.h"
+#include "platform/PrinterStore.h"
+#include "tests/TestSupport.h"
+#include "platform/Utf16LeText.h"
 
 #include <gtest/gtest.h>
 

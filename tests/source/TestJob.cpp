@@ -1,9 +1,9 @@
-#include "Job.h"
+#include "source/Job.h"
 
-#include "DeviceSimulator.h"
-#include "FaxHistoryStorage.h"
-#include "FaxPrinter.h"
-#include "TestSupport.h"
+#include "tests/DeviceSimulator.h"
+#include "source/FaxHistoryStorage.h"
+#include "tests/FaxPrinter.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "JobStatus.h"
+#include "source/JobStatus.h"
 
-#include "DeviceSimulator.h"
-#include "TestSupport.h"
+#include "tests/DeviceSimulator.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

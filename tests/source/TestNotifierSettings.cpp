@@ -1,7 +1,7 @@
-#include "NotifierSettings.h"
+#include "source/NotifierSettings.h"
 
-#include "DeviceSimulator.h"
-#include "TestSupport.h"
+#include "tests/DeviceSimulator.h"
+#include "tests/TestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "FaxHistoryOption.h"
-#include "PrinterStore.h"
-#include "StringUtility.h"
-#include "TestSupport.h"
-#include "WindowsCommandLine.h"
+#include "source/FaxHistoryOption.h"
+#include "platform/PrinterStore.h"
+#include "common/StringUtility.h"
+#include "tests/TestSupport.h"
+#include "platform/WindowsCommandLine.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

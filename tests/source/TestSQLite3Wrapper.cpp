@@ -1,6 +1,6 @@
-#include "SQLite3Wrapper.h"
+#include "source/SQLite3Wrapper.h"
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

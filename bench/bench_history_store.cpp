@@ -1,9 +1,9 @@
 // The history store beside the same SQL work done with plain sqlite3 calls (prepared statements) on a twin
 // database, in the same run. Each benchmark reports the store's time; the counters give both averages and their
 // ratio (store / sqlite3).
-#include "source/FaxHistoryStorage.h"
 #include "platform/PrinterStore.h"
 #include "platform/Utf16LeText.h"
+#include "source/FaxHistoryStorage.h"
 
 #include <benchmark/benchmark.h>
 

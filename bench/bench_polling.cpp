@@ -4,11 +4,11 @@
 // its ratios to the 1-job run. Time slices are short (VR500_TIME_SLICE_MS, 20 ms unless set), so a poll is due
 // every 100 ms; all transfers of the process share one lock, so many jobs stretch each other's intervals.
 // Stopping (stop_ms) waits for every job in turn; a job already queued for the lock finishes its transfer first.
-#include "tests/DeviceSimulator.h"
 #include "source/FTP.h"
 #include "source/FaxHistoryFactory.h"
-#include "tests/FaxPrinter.h"
 #include "source/NotifierSettings.h"
+#include "tests/DeviceSimulator.h"
+#include "tests/FaxPrinter.h"
 #include "tests/TestSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -28,7 +28,8 @@ const MessageTable messageTableBrazilian = {
     {u"savecontents_history", u"Somente registro"},
     {u"savecontents_historyandimage", u"Registro e imagem"},
     {u"history_setting_confirm_title", u"Confirmar"},
-    {u"history_setting_confirm_text", u"Os resultados de transmissão que excederem o [Número de resultados a salvar] especificado serão excluídos. Tem certeza de que deseja alterar o número?"},
+    {u"history_setting_confirm_text", u"Os resultados de transmissão que excederem o [Número de resultados a salvar] "
+                                      u"especificado serão excluídos. Tem certeza de que deseja alterar o número?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Registro"},
     {u"menu_log_settings", u"Condições para salvar registros"},

@@ -28,7 +28,8 @@ const MessageTable messageTableCatalan = {
     {u"savecontents_history", u"Només registre"},
     {u"savecontents_historyandimage", u"Registre i imatge"},
     {u"history_setting_confirm_title", u"Confirmació"},
-    {u"history_setting_confirm_text", u"Se suprimiran els resultats de transmissió que superin el [Nombre de resultats que es desaran] especificat. Segur que voleu canviar el nombre?"},
+    {u"history_setting_confirm_text", u"Se suprimiran els resultats de transmissió que superin el [Nombre de resultats "
+                                      u"que es desaran] especificat. Segur que voleu canviar el nombre?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Registre"},
     {u"menu_log_settings", u"Condicions per desar els registres"},

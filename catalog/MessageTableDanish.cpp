@@ -28,7 +28,8 @@ const MessageTable messageTableDanish = {
     {u"savecontents_history", u"Kun log"},
     {u"savecontents_historyandimage", u"Log og billede"},
     {u"history_setting_confirm_title", u"Bekræft"},
-    {u"history_setting_confirm_text", u"Afsendelsesresultater ud over det angivne [Antal resultater, der skal gemmes] slettes. Er du sikker på, at du vil ændre antallet?"},
+    {u"history_setting_confirm_text", u"Afsendelsesresultater ud over det angivne [Antal resultater, der skal gemmes] "
+                                      u"slettes. Er du sikker på, at du vil ændre antallet?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Log"},
     {u"menu_log_settings", u"Betingelser for lagring af logge"},

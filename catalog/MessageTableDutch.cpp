@@ -28,7 +28,9 @@ const MessageTable messageTableDutch = {
     {u"savecontents_history", u"Alleen logboek"},
     {u"savecontents_historyandimage", u"Logboek en afbeelding"},
     {u"history_setting_confirm_title", u"Bevestigen"},
-    {u"history_setting_confirm_text", u"Verzendresultaten die het door u ingestelde [Aantal op te slaan resultaten] overschrijden, worden verwijderd. Weet u zeker dat u het aantal op te slaan resultaten wilt wijzigen?"},
+    {u"history_setting_confirm_text",
+     u"Verzendresultaten die het door u ingestelde [Aantal op te slaan resultaten] overschrijden, worden verwijderd. "
+     u"Weet u zeker dat u het aantal op te slaan resultaten wilt wijzigen?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Logboek"},
     {u"menu_log_settings", u"Voorwaarden voor opslaan van logboeken"},

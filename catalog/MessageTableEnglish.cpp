@@ -28,7 +28,8 @@ const MessageTable messageTableEnglish = {
     {u"savecontents_history", u"Log Only"},
     {u"savecontents_historyandimage", u"Log and Image"},
     {u"history_setting_confirm_title", u"Confirm"},
-    {u"history_setting_confirm_text", u"TX results which exceed the [Number of Results to Save] that you specify will be deleted. Are you sure you want to change the number?"},
+    {u"history_setting_confirm_text", u"TX results which exceed the [Number of Results to Save] that you specify will "
+                                      u"be deleted. Are you sure you want to change the number?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"&Log"},
     {u"menu_log_settings", u"&Condition to Save Logs"},

@@ -28,7 +28,9 @@ const MessageTable messageTableFrench = {
     {u"savecontents_history", u"Journal uniquement"},
     {u"savecontents_historyandimage", u"Journal et image"},
     {u"history_setting_confirm_title", u"Confirmation"},
-    {u"history_setting_confirm_text", u"Les résultats de transmission qui dépassent le [Nombre de résultats à enregistrer] indiqué seront supprimés. Voulez-vous vraiment modifier ce nombre ?"},
+    {u"history_setting_confirm_text",
+     u"Les résultats de transmission qui dépassent le [Nombre de résultats à enregistrer] indiqué seront supprimés. "
+     u"Voulez-vous vraiment modifier ce nombre ?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Journal"},
     {u"menu_log_settings", u"Conditions d'enregistrement des journaux"},

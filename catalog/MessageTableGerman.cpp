@@ -28,7 +28,8 @@ const MessageTable messageTableGerman = {
     {u"savecontents_history", u"Nur Protokoll"},
     {u"savecontents_historyandimage", u"Protokoll und Bild"},
     {u"history_setting_confirm_title", u"Bestätigen"},
-    {u"history_setting_confirm_text", u"Sendeergebnisse, die die angegebene [Anzahl zu speichernder Ergebnisse] überschreiten, werden gelöscht. Möchten Sie die Anzahl wirklich ändern?"},
+    {u"history_setting_confirm_text", u"Sendeergebnisse, die die angegebene [Anzahl zu speichernder Ergebnisse] "
+                                      u"überschreiten, werden gelöscht. Möchten Sie die Anzahl wirklich ändern?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Protokoll"},
     {u"menu_log_settings", u"Speicherbedingungen für Protokolle"},

@@ -28,7 +28,8 @@ const MessageTable messageTableItalian = {
     {u"savecontents_history", u"Solo registro"},
     {u"savecontents_historyandimage", u"Registro e immagine"},
     {u"history_setting_confirm_title", u"Conferma"},
-    {u"history_setting_confirm_text", u"I risultati di trasmissione che superano il [Numero di risultati da salvare] specificato verranno eliminati. Modificare il numero?"},
+    {u"history_setting_confirm_text", u"I risultati di trasmissione che superano il [Numero di risultati da salvare] "
+                                      u"specificato verranno eliminati. Modificare il numero?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Registro"},
     {u"menu_log_settings", u"Condizioni di salvataggio dei registri"},

@@ -28,7 +28,8 @@ const MessageTable messageTableNorwegian = {
     {u"savecontents_history", u"Bare logg"},
     {u"savecontents_historyandimage", u"Logg og bilde"},
     {u"history_setting_confirm_title", u"Bekreft"},
-    {u"history_setting_confirm_text", u"Sendingsresultater utover det angitte [Antall resultater som skal lagres] blir slettet. Er du sikker på at du vil endre antallet?"},
+    {u"history_setting_confirm_text", u"Sendingsresultater utover det angitte [Antall resultater som skal lagres] blir "
+                                      u"slettet. Er du sikker på at du vil endre antallet?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Logg"},
     {u"menu_log_settings", u"Betingelser for lagring av logger"},

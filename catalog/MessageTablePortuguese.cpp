@@ -28,7 +28,9 @@ const MessageTable messageTablePortuguese = {
     {u"savecontents_history", u"Apenas registo"},
     {u"savecontents_historyandimage", u"Registo e imagem"},
     {u"history_setting_confirm_title", u"Confirmar"},
-    {u"history_setting_confirm_text", u"Os resultados de transmissão que excedam o [Número de resultados a guardar] especificado serão eliminados. Tem a certeza de que pretende alterar o número?"},
+    {u"history_setting_confirm_text",
+     u"Os resultados de transmissão que excedam o [Número de resultados a guardar] especificado serão eliminados. Tem "
+     u"a certeza de que pretende alterar o número?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Registo"},
     {u"menu_log_settings", u"Condições para guardar registos"},

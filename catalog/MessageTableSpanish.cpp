@@ -28,7 +28,9 @@ const MessageTable messageTableSpanish = {
     {u"savecontents_history", u"Solo registro"},
     {u"savecontents_historyandimage", u"Registro e imagen"},
     {u"history_setting_confirm_title", u"Confirmar"},
-    {u"history_setting_confirm_text", u"Se eliminarán los resultados de transmisión que superen el [Número de resultados que se guardarán] especificado. ¿Seguro que desea cambiar el número?"},
+    {u"history_setting_confirm_text",
+     u"Se eliminarán los resultados de transmisión que superen el [Número de resultados que se guardarán] "
+     u"especificado. ¿Seguro que desea cambiar el número?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Registro"},
     {u"menu_log_settings", u"Condiciones para guardar registros"},

@@ -28,7 +28,8 @@ const MessageTable messageTableSwedish = {
     {u"savecontents_history", u"Endast logg"},
     {u"savecontents_historyandimage", u"Logg och bild"},
     {u"history_setting_confirm_title", u"Bekräfta"},
-    {u"history_setting_confirm_text", u"Sändningsresultat utöver det angivna [Antal resultat som ska sparas] tas bort. Vill du verkligen ändra antalet?"},
+    {u"history_setting_confirm_text", u"Sändningsresultat utöver det angivna [Antal resultat som ska sparas] tas bort. "
+                                      u"Vill du verkligen ändra antalet?"},
     {u"history_title", u"Corvane"},
     {u"menu_log", u"Logg"},
     {u"menu_log_settings", u"Villkor för att spara loggar"},

@@ -1,8 +1,8 @@
 // A machine-wide mutex "Global\" + name that every user can open, and whether this construction created it.
 #pragma once
 
-#include "platform/NamedLock.h"
 #include "common/NamedMutexLock.h"
+#include "platform/NamedLock.h"
 
 #include <string>
 

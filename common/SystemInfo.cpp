@@ -1,8 +1,8 @@
 #include "common/SystemInfo.h"
 
+#include "common/StringUtility.h"
 #include "platform/MachinePaths.h"
 #include "platform/Process.h"
-#include "common/StringUtility.h"
 #include "platform/UserAccount.h"
 #include "platform/WindowsCommandLine.h"
 

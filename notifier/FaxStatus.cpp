@@ -1,13 +1,13 @@
 #include "notifier/FaxStatus.h"
 
-#include "source/CommandLine.h"
-#include "common/FaxHistoryConstants.h"
-#include "source/FaxHistoryFactory.h"
 #include "catalog/MessageCatalog.h"
-#include "platform/MessageLoop.h"
-#include "source/NotifierSettings.h"
+#include "common/FaxHistoryConstants.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
+#include "platform/MessageLoop.h"
+#include "source/CommandLine.h"
+#include "source/FaxHistoryFactory.h"
+#include "source/NotifierSettings.h"
 
 #include <stdexcept>
 

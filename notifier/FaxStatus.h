@@ -1,11 +1,11 @@
 #pragma once
 
-#include "source/FaxHistory.h"
 #include "notifier/FaxStatusServer.h"
-#include "source/JobInfo.h"
-#include "platform/MessageWindow.h"
 #include "notifier/NotifyRecord.h"
 #include "notifier/TaskTray.h"
+#include "platform/MessageWindow.h"
+#include "source/FaxHistory.h"
+#include "source/JobInfo.h"
 
 #include <atomic>
 #include <memory>
@@ -19,28 +19,28 @@ public:
     static constexpr unsigned TIMER_ID = 1;
 
     // Throws std::runtime_error when the printer's history cannot be created.
-    FaxStatus(const std::string& printerName, std::unique_ptr<FaxStatusServer> server);
+    FaxStatus(const std::string &printerName, std::unique_ptr<FaxStatusServer> server);
     ~FaxStatus() override;
 
-    void addJob(const JobInfo& job);
-    void updateJob(const std::string& trackid);
+    void addJob(const JobInfo &job);
+    void updateJob(const std::string &trackid);
     // Runs on a polling thread.
-    void onJobStatusChange(const std::string& trackid, const FieldMap& change);
+    void onJobStatusChange(const std::string &trackid, const FieldMap &change);
 
     void onTimer(unsigned id) override;
-    void onMessage(unsigned message, std::any& payload) override;
+    void onMessage(unsigned message, std::any &payload) override;
     void onClose() override;
 
     // The balloon title: the printer name cut to 47 units, never inside a surrogate pair.
-    static std::u16string balloonTitle(const std::string& printerName);
-    static NotifyRecord makeRecord(const std::string& printerName, const std::string& status);
+    static std::u16string balloonTitle(const std::string &printerName);
+    static NotifyRecord makeRecord(const std::string &printerName, const std::string &status);
 
 private:
     void OnCreate();
     void OnTimer();
-    void OnMyMessage(std::any& payload);
+    void OnMyMessage(std::any &payload);
     void OnDestroy();
-    void carryOut(const std::u16string& commandLine);
+    void carryOut(const std::u16string &commandLine);
 
     std::string printerName;
     unsigned timerId = 0;

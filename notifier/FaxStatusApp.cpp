@@ -1,9 +1,9 @@
 #include "notifier/FaxStatusApp.h"
 
-#include "source/CommandLine.h"
 #include "common/FaxHistoryConstants.h"
 #include "common/TraceScope.h"
 #include "platform/WindowsCommandLine.h"
+#include "source/CommandLine.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -36,7 +36,7 @@ bool FaxStatusApp::InitInstance() {
         }
         try {
             mainWindow = std::make_unique<FaxStatus>(printer, std::move(server));
-        } catch (const std::exception&) {
+        } catch (const std::exception &) {
             return false;
         }
 

@@ -1,9 +1,9 @@
 #include "notifier/FaxStatusServer.h"
 
-#include "notifier/EscapeName.h"
-#include "notifier/MailSlotSender.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
+#include "notifier/EscapeName.h"
+#include "notifier/MailSlotSender.h"
 #include "platform/Utf16LeText.h"
 
 namespace {

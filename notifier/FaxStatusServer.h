@@ -1,8 +1,8 @@
 #pragma once
 
-#include "notifier/MailSlotReceiver.h"
 #include "common/NamedMutex.h"
 #include "common/NamedMutexLock.h"
+#include "notifier/MailSlotReceiver.h"
 
 #include <memory>
 #include <string>
@@ -11,19 +11,19 @@
 // later start forwards its command line into that mailslot and ends.
 class FaxStatusServer {
 public:
-    static std::unique_ptr<FaxStatusServer> create(const std::string& user, const std::string& printer);
+    static std::unique_ptr<FaxStatusServer> create(const std::string &user, const std::string &printer);
     ~FaxStatusServer();
-    FaxStatusServer(const FaxStatusServer&) = delete;
-    FaxStatusServer& operator=(const FaxStatusServer&) = delete;
+    FaxStatusServer(const FaxStatusServer &) = delete;
+    FaxStatusServer &operator=(const FaxStatusServer &) = delete;
 
     bool init();
     // The notifiers' global lock, shared by every server of the process.
     static NamedMutexLock lock();
     // True when this process is the first instance and owns the mailslot; false when it forwarded its command line
     // or could not set the mailslot up.
-    bool createOrSend(const std::u16string& commandLine);
+    bool createOrSend(const std::u16string &commandLine);
     bool existMessage();
-    bool read(std::u16string& text);
+    bool read(std::u16string &text);
     void shutdown();
 
 private:
@@ -31,7 +31,7 @@ private:
     std::u16string mutexName() const;
     std::u16string slotName() const;
     bool becomeFirst();
-    bool forward(const std::u16string& commandLine);
+    bool forward(const std::u16string &commandLine);
 
     std::u16string user;
     std::u16string printer;

@@ -1,7 +1,7 @@
 #include "notifier/TaskTray.h"
 
-#include "common/FaxHistoryConstants.h"
 #include "catalog/MessageCatalog.h"
+#include "common/FaxHistoryConstants.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "notifier/NotifyRecord.h"
 #include "platform/MessageWindow.h"
 #include "platform/NotificationArea.h"
-#include "notifier/NotifyRecord.h"
 
 #include <cstdint>
 #include <deque>

@@ -2,7 +2,7 @@
 #include "notifier/FaxStatusApp.h"
 #include "platform/MessageLoop.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     platform::MessageLoop loop(argc, argv);
     FaxStatusApp app;
     if (!app.InitInstance())

@@ -1,9 +1,9 @@
 #include "source/CommandLine.h"
 
 #include "common/FileAccess.h"
-#include "platform/RegularFileBelow.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
+#include "platform/RegularFileBelow.h"
 #include "platform/WindowsCommandLine.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "source/FTP.h"
 
-#include "source/NotifierSettings.h"
 #include "common/TraceScope.h"
+#include "source/NotifierSettings.h"
 
 #include <algorithm>
 #include <curl/curl.h>

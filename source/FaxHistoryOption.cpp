@@ -1,9 +1,9 @@
 #include "source/FaxHistoryOption.h"
 
 #include "common/FaxHistoryConstants.h"
-#include "platform/PrinterStore.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
+#include "platform/PrinterStore.h"
 
 #include <json/json.h>
 

@@ -2,13 +2,13 @@
 
 #include "common/AccessRule.h"
 #include "common/FaxHistoryConstants.h"
-#include "source/FaxHistoryLocalStorage.h"
-#include "source/FaxHistoryOption.h"
 #include "common/FileAccess.h"
-#include "platform/RegularFileBelow.h"
-#include "platform/SharedFile.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
+#include "platform/RegularFileBelow.h"
+#include "platform/SharedFile.h"
+#include "source/FaxHistoryLocalStorage.h"
+#include "source/FaxHistoryOption.h"
 
 #include <charconv>
 #include <set>

@@ -1,8 +1,8 @@
 #include "source/Job.h"
 
 #include "common/FaxHistoryConstants.h"
-#include "source/FaxHistoryStorage.h"
 #include "common/TraceScope.h"
+#include "source/FaxHistoryStorage.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "source/JobStatus.h"
 
-#include "source/FTP.h"
 #include "common/FaxHistoryConstants.h"
-#include "source/NotifierSettings.h"
 #include "common/TraceScope.h"
+#include "source/FTP.h"
+#include "source/NotifierSettings.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,8 +1,8 @@
 // vr500zkc: stores the history options of the document on its command line (inline, or in a file after "-f") in
 // the printer's data. Exit code 0 when they were stored, -1 otherwise.
+#include "common/TraceScope.h"
 #include "source/CommandLine.h"
 #include "source/FaxHistoryOption.h"
-#include "common/TraceScope.h"
 
 namespace {
 

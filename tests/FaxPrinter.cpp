@@ -1,8 +1,8 @@
 #include "tests/FaxPrinter.h"
 
-#include "source/FaxHistoryStorage.h"
 #include "platform/PrinterStore.h"
 #include "platform/Utf16LeText.h"
+#include "source/FaxHistoryStorage.h"
 
 #include <memory>
 #include <sqlite3.h>

@@ -5,8 +5,8 @@
 //   vr500printer remove NAME
 // KEY "" or "\" is the root key. Values are text, stored as UTF-16LE with a final NUL.
 // Exit codes: 0 done, 1 the store refused or has no such printer or value, 2 wrong command line.
-#include "platform/PrinterStore.h"
 #include "common/StringUtility.h"
+#include "platform/PrinterStore.h"
 #include "platform/Utf16LeText.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "catalog/MessageCatalog.h"
 #include "catalog/MessageTables.h"
-#include "tests/TestSupport.h"
 #include "platform/UserLanguage.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -163,10 +163,10 @@ Probe probe(const std::vector<std::string> &env, bool threads = false) {
     if (threads)
         argv.push_back("threads");
     std::vector<std::string> fullEnv = env;
-    for (const char* cleared : {"LC_ALL=", "LC_MESSAGES=", "LANG="}) {
+    for (const char *cleared : {"LC_ALL=", "LC_MESSAGES=", "LANG="}) {
         const std::string key(cleared);
         bool given = false;
-        for (const auto& e : env)
+        for (const auto &e : env)
             given = given || e.rfind(key, 0) == 0;
         if (!given)
             fullEnv.push_back(key);

@@ -1,7 +1,7 @@
 #include "common/FileAccess.h"
-#include "tests/common/LockHolderProcess.h"
 #include "common/StringUtility.h"
 #include "tests/TestSupport.h"
+#include "tests/common/LockHolderProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "tests/common/LockHolderProcess.h"
-#include "platform/NamedLock.h"
 #include "common/NamedMutex.h"
 #include "common/StringUtility.h"
+#include "platform/NamedLock.h"
 #include "tests/TestSupport.h"
+#include "tests/common/LockHolderProcess.h"
 
 #include <gtest/gtest.h>
 

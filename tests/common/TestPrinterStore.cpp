@@ -1,7 +1,7 @@
 #include "platform/MachinePaths.h"
 #include "platform/PrinterStore.h"
-#include "tests/TestSupport.h"
 #include "platform/Utf16LeText.h"
+#include "tests/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

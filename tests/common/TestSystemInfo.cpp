@@ -1,6 +1,6 @@
-#include "platform/MachinePaths.h"
 #include "common/StringUtility.h"
 #include "common/SystemInfo.h"
+#include "platform/MachinePaths.h"
 #include "tests/TestSupport.h"
 
 #include <fcntl.h>

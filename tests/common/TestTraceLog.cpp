@@ -1,8 +1,8 @@
-#include "platform/MachinePaths.h"
-#include "tests/TestSupport.h"
 #include "common/TraceLog.h"
-#include "platform/TraceProvider.h"
 #include "common/TraceScope.h"
+#include "platform/MachinePaths.h"
+#include "platform/TraceProvider.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/StringUtility.h"
-#include "tests/TestSupport.h"
 #include "platform/WindowsCommandLine.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 //   lock_holder open NAME RELEASE    opens NamedMutex NAME, prints "created 0|1", keeps it open until RELEASE exists
 //   lock_holder try LOCKNAME         prints "locked" when the raw lock name can be had without waiting, else "busy"
 #include "common/FileAccess.h"
-#include "platform/NamedLock.h"
 #include "common/NamedMutex.h"
 #include "common/StringUtility.h"
+#include "platform/NamedLock.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Watches one job to its end as the notifier would, with its trace provider registered.
 //   poll_job PRINTER TRACKID ADDRESS   (VR500_ROOT names the printer store and the notifier settings)
 // Exit code 0 when the job was stored and is no longer active, 1 otherwise.
-#include "source/FaxHistoryFactory.h"
 #include "common/TraceLog.h"
+#include "source/FaxHistoryFactory.h"
 
 #include <chrono>
 #include <thread>

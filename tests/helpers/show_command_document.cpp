@@ -1,7 +1,7 @@
 // Prints the command document of this process's own command line, then deletes its document file as the
 // notifier does; exits with 3 when the command line cannot be split. Traces like a program of the system.
-#include "source/CommandLine.h"
 #include "common/TraceLog.h"
+#include "source/CommandLine.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "platform/MachinePaths.h"
-#include "platform/MailSlot.h"
 #include "notifier/MailSlotReceiver.h"
 #include "notifier/MailSlotSender.h"
+#include "platform/MachinePaths.h"
+#include "platform/MailSlot.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

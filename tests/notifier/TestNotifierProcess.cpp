@@ -1,6 +1,6 @@
 // The real vr500zkn against a real history, the device simulator and a recording notification service.
-#include "tests/DeviceSimulator.h"
 #include "source/FaxHistoryStorage.h"
+#include "tests/DeviceSimulator.h"
 #include "tests/SessionBus.h"
 #include "tests/TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "tests/SessionBus.h"
 #include "notifier/TaskTray.h"
+#include "tests/SessionBus.h"
 #include "tests/TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "source/CommandLine.h"
 #include "common/StringUtility.h"
-#include "tests/TestSupport.h"
 #include "common/TraceLog.h"
 #include "platform/WindowsCommandLine.h"
+#include "source/CommandLine.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

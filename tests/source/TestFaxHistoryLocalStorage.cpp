@@ -1,9 +1,9 @@
-#include "source/FaxHistoryLocalStorage.h"
+#include "common/StringUtility.h"
 #include "platform/MachinePaths.h"
 #include "platform/PrinterStore.h"
-#include "common/StringUtility.h"
-#include "tests/TestSupport.h"
 #include "platform/Utf16LeText.h"
+#include "source/FaxHistoryLocalStorage.h"
+#include "tests/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

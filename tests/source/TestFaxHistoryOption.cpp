@@ -1,5 +1,5 @@
-#include "source/FaxHistoryOption.h"
 #include "platform/PrinterStore.h"
+#include "source/FaxHistoryOption.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "source/FaxHistoryStorage.h"
 
 #include "platform/PrinterStore.h"
-#include "tests/TestSupport.h"
 #include "platform/Utf16LeText.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "source/Job.h"
 
-#include "tests/DeviceSimulator.h"
 #include "source/FaxHistoryStorage.h"
+#include "tests/DeviceSimulator.h"
 #include "tests/FaxPrinter.h"
 #include "tests/TestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "source/FaxHistoryOption.h"
-#include "platform/PrinterStore.h"
 #include "common/StringUtility.h"
-#include "tests/TestSupport.h"
+#include "platform/PrinterStore.h"
 #include "platform/WindowsCommandLine.h"
+#include "source/FaxHistoryOption.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

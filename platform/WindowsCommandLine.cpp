@@ -1,6 +1,6 @@
 #include "platform/WindowsCommandLine.h"
 
-#include "common/StringUtility.h"
+#include "platform/CodePageText.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,0 +1,25 @@
+// A shared library loaded when it is first needed (the LoadLibraryW / GetProcAddress pair), so a program that never
+// takes that path never loads it; unloaded when the owner goes.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class SharedLibrary {
+public:
+    // Loads the library by its file name (as the dynamic linker finds it); loaded() tells whether it worked.
+    explicit SharedLibrary(const std::string &fileName);
+    ~SharedLibrary();
+    SharedLibrary(const SharedLibrary &) = delete;
+    SharedLibrary &operator=(const SharedLibrary &) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+    // The address of an exported symbol; null when the library is not loaded or lacks it.
+    void *symbol(const char *name) const;
+
+private:
+    void *handle_;
+};
+
+} // namespace platform

@@ -4,7 +4,7 @@
 #include "common/FaxHistoryConstants.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
-#include "platform/MessageLoop.h"
+#include "platform/desktop/MessageLoop.h"
 #include "source/CommandLine.h"
 #include "source/FaxHistoryFactory.h"
 #include "source/NotifierSettings.h"

@@ -1,9 +1,11 @@
+// The notifier's hidden window: owns the tray, the printer's history and the instance server, runs the timer that
+// drains forwarded command lines and ends the program when nothing is left to watch or show.
 #pragma once
 
 #include "notifier/FaxStatusServer.h"
 #include "notifier/NotifyRecord.h"
 #include "notifier/TaskTray.h"
-#include "platform/MessageWindow.h"
+#include "platform/desktop/MessageWindow.h"
 #include "source/FaxHistory.h"
 #include "source/JobInfo.h"
 
@@ -11,8 +13,6 @@
 #include <memory>
 #include <string>
 
-// The notifier's hidden window: owns the tray, the printer's history and the instance server, runs the timer that
-// drains forwarded command lines and ends the program when nothing is left to watch or show.
 class FaxStatus : public platform::MessageWindow {
 public:
     static constexpr unsigned WM_MYMESSAGE = 0x8064;

@@ -1,13 +1,13 @@
+// The notifier's balloons, one at a time in arrival order; the front of the queue is the balloon on show.
 #pragma once
 
 #include "notifier/NotifyRecord.h"
-#include "platform/MessageWindow.h"
-#include "platform/NotificationArea.h"
+#include "platform/desktop/MessageWindow.h"
+#include "platform/desktop/NotificationArea.h"
 
 #include <cstdint>
 #include <deque>
 
-// The notifier's balloons, one at a time in arrival order; the front of the queue is the balloon on show.
 class TaskTray : public platform::MessageWindow {
 public:
     // balloonTimeoutMs: how long a balloon stays; one that never reports its end is dropped after a bound.

@@ -1,3 +1,4 @@
+// SHA-256 through libcrypto, for kernel-object names too long for a file name.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/MessageLoop.h"
+#include "platform/desktop/MessageLoop.h"
 
 #include <QCoreApplication>
 

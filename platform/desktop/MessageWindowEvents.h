@@ -1,3 +1,4 @@
+// The Qt events that stand in for messages posted to a message-only window (PostMessageW) and its close.
 #pragma once
 
 #include <QEvent>

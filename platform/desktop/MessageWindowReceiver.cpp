@@ -1,7 +1,7 @@
-#include "platform/MessageWindowReceiver.h"
+#include "platform/desktop/MessageWindowReceiver.h"
 
-#include "platform/MessageWindow.h"
-#include "platform/MessageWindowEvents.h"
+#include "platform/desktop/MessageWindow.h"
+#include "platform/desktop/MessageWindowEvents.h"
 
 namespace platform {
 

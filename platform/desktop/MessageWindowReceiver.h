@@ -1,3 +1,4 @@
+// The Qt object behind a message-only window: receives its posted events and its timer (SetTimer) ticks.
 #pragma once
 
 #include <QObject>

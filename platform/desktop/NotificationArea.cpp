@@ -1,6 +1,6 @@
-#include "platform/NotificationArea.h"
+#include "platform/desktop/NotificationArea.h"
 
-#include "platform/NotificationAreaClient.h"
+#include "platform/desktop/NotificationAreaClient.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/NotificationAreaClient.h"
+#include "platform/desktop/NotificationAreaClient.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,7 @@
+// The D-Bus side of the notification-area stand-in: calls org.freedesktop.Notifications and hears its signals.
 #pragma once
 
-#include "platform/NotificationArea.h"
+#include "platform/desktop/NotificationArea.h"
 
 #include <QObject>
 #include <QString>

@@ -16,6 +16,9 @@ done
 
 scripts/setup.sh "${setup_args[@]}"
 
+# The layer order of the libraries: no include reaches a higher layer or leaves out its folder.
+scripts/check_layers.py
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen

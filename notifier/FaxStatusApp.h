@@ -1,3 +1,4 @@
+// The notifier's start-up and end.
 #pragma once
 
 #include "notifier/FaxStatus.h"
@@ -5,7 +6,6 @@
 #include <memory>
 #include <string>
 
-// The notifier's start-up and end.
 class FaxStatusApp {
 public:
     FaxStatusApp();

@@ -1,3 +1,5 @@
+// Makes one notifier serve a user and printer: the first start owns the instance mutex and the mailslot, every
+// later start forwards its command line into that mailslot and ends.
 #pragma once
 
 #include "common/NamedMutex.h"
@@ -7,8 +9,6 @@
 #include <memory>
 #include <string>
 
-// Makes one notifier serve a user and printer: the first start owns the instance mutex and the mailslot, every
-// later start forwards its command line into that mailslot and ends.
 class FaxStatusServer {
 public:
     static std::unique_ptr<FaxStatusServer> create(const std::string &user, const std::string &printer);

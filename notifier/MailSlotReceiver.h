@@ -1,3 +1,4 @@
+// The reading end of the notifier's mailslot.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@ namespace platform {
 class MailSlotServer;
 }
 
-// The reading end of the notifier's mailslot.
 class MailSlotReceiver {
 public:
     static std::unique_ptr<MailSlotReceiver> create(const std::u16string &name, const std::u16string &host,

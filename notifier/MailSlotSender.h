@@ -1,9 +1,9 @@
+// The writing end of the notifier's mailslot: one message per write.
 #pragma once
 
 #include <memory>
 #include <string>
 
-// The writing end of the notifier's mailslot: one message per write.
 class MailSlotSender {
 public:
     static std::unique_ptr<MailSlotSender> create(const std::u16string &name, const std::u16string &host);

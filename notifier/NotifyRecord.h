@@ -1,8 +1,8 @@
+// One balloon: icon 1 information, 2 warning, 3 error; the printer name as title; the catalog text.
 #pragma once
 
 #include <string>
 
-// One balloon: icon 1 information, 2 warning, 3 error; the printer name as title; the catalog text.
 struct NotifyRecord {
     int icon = 1;
     std::u16string title;

@@ -1,3 +1,4 @@
+// Makes the history object of a printer, with its database opened, for the notifier and its tests.
 #pragma once
 
 #include "source/FaxHistory.h"

@@ -1,3 +1,5 @@
+// Hears of an accepted change of a watched job: (track id, change with "status", "statusdetail" and, when known,
+// "pagenumber" and "documentnumber"). Called on the job's polling thread.
 #pragma once
 
 #include "source/FieldMap.h"
@@ -5,6 +7,4 @@
 #include <functional>
 #include <string>
 
-// Hears of an accepted change of a watched job: (track id, change with "status", "statusdetail" and, when known,
-// "pagenumber" and "documentnumber"). Called on the job's polling thread.
 using JobInfoChangeCallback = std::function<void(const std::string &, const FieldMap &)>;

@@ -29,19 +29,36 @@ bool splitComponents(const std::string &path, std::vector<std::string> &componen
     return !components.empty();
 }
 
+// The folder that holds the last component, opened without following a link on the way.
+void openParentBelow(const std::string &folder, const std::vector<std::string> &components, FileDescriptor &dir) {
+    dir.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (size_t i = 0; dir.valid() && i + 1 < components.size(); ++i)
+        dir.reset(::openat(dir.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool isRegularAt(const FileDescriptor &dir, const std::string &name) {
+    struct stat st {};
+    return dir.valid() && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 bool isRegularFileBelow(const std::string &folder, const std::string &relativePath) {
     std::vector<std::string> components;
     if (!splitComponents(relativePath, components))
         return false;
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (size_t i = 0; dir.valid() && i + 1 < components.size(); ++i)
-        dir.reset(::openat(dir.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!dir.valid())
+    FileDescriptor dir;
+    openParentBelow(folder, components, dir);
+    return isRegularAt(dir, components.back());
+}
+
+bool removeRegularFileBelow(const std::string &folder, const std::string &relativePath) {
+    std::vector<std::string> components;
+    if (!splitComponents(relativePath, components))
         return false;
-    struct stat st {};
-    return ::fstatat(dir.get(), components.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    FileDescriptor dir;
+    openParentBelow(folder, components, dir);
+    return isRegularAt(dir, components.back()) && ::unlinkat(dir.get(), components.back().c_str(), 0) == 0;
 }
 
 } // namespace platform

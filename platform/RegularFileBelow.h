@@ -10,4 +10,8 @@ namespace platform {
 // regular file. Empty and "." components are skipped; a ".." component, an absolute path or nothing at all is false.
 bool isRegularFileBelow(const std::string &folder, const std::string &relativePath);
 
+// Deletes the file that isRegularFileBelow accepts: checked and unlinked on the descriptor of its own folder, so a
+// link swapped in on the way is never followed. False when it is no such file or cannot be deleted.
+bool removeRegularFileBelow(const std::string &folder, const std::string &relativePath);
+
 } // namespace platform

@@ -184,3 +184,25 @@ void CommandLine::maskMembers(Json::Value &value) {
                 maskMembers(element);
     }
 }
+
+std::u16string CommandLine::getEscapedArg(const std::string &text) {
+    TRACE_FUNCTION("CommandLine::getEscapedArg");
+    // Backslashes count only before a quote, the closing one included: there 2n+1 (before a quote of the text) or
+    // 2n (before the closing quote) give back n; elsewhere they stay as they are.
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"')
+            backslashes = backslashes * 2 + 1;
+        quoted.append(backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    quoted += '"';
+    return fromUtf8(quoted);
+}

@@ -31,6 +31,9 @@ public:
     // False only when the command line cannot be split.
     static bool deleteSettingFile(const std::u16string &commandLine);
 
+    // The text as one command-line argument, always quoted, that the Windows splitting rules give back unchanged.
+    static std::u16string getEscapedArg(const std::string &text);
+
     static std::string argToJson(int argc, const std::u16string *argv);
     static std::string find(const std::string &key, const std::string &json);
     static std::string maskJson(const std::string &json);

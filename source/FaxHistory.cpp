@@ -93,3 +93,29 @@ void FaxHistory::watch(const std::string &trackid, const JobInfo &jobInfo, JobIn
     const auto placed = jobs.try_emplace(trackid, Job(printerName, jobInfo)).first;
     placed->second.recieveJobInfoChange(std::move(callback));
 }
+
+std::vector<JobInfo> FaxHistory::getHistory(const std::string &key) {
+    TRACE_FUNCTION("FaxHistory::getHistory");
+    if (key.empty())
+        return {};
+    if (key == "all")
+        return storage->getHistory({}, {});
+    return storage->getHistory(std::string(fhc::windowslogonusername), key);
+}
+
+bool FaxHistory::deleteHistory() {
+    TRACE_FUNCTION("FaxHistory::deleteHistory");
+    while (!jobs.empty())
+        jobs.erase(jobs.begin());
+    return storage->deleteAll();
+}
+
+bool FaxHistory::deleteOldHistory() {
+    TRACE_FUNCTION("FaxHistory::deleteOldHistory");
+    return storage->deleteOld();
+}
+
+bool FaxHistory::backupHistory(const std::string &folder) {
+    TRACE_FUNCTION("FaxHistory::backupHistory");
+    return storage->backup(folder);
+}

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class FaxHistory {
 public:
@@ -24,6 +25,15 @@ public:
     // Watches a stored, unfinished job again.
     bool updateJob(const std::string &trackid, JobInfoChangeCallback callback);
     bool existActiveJob() const;
+
+    // Every stored job for the key "all", the jobs of that Windows logon name for any other key, none for "".
+    std::vector<JobInfo> getHistory(const std::string &key);
+    // Stops the watched jobs, then deletes every stored job and its image; true when the deletion was committed.
+    bool deleteHistory();
+    // Prunes the history to the number of jobs the options keep.
+    bool deleteOldHistory();
+    // Exports every stored job as folder + "/FaxHistory/History.csv" with copies of the kept images.
+    bool backupHistory(const std::string &folder);
 
 private:
     void watch(const std::string &trackid, const JobInfo &jobInfo, JobInfoChangeCallback callback);

@@ -89,3 +89,17 @@ bool FaxHistoryOptionAccess::setFaxHistoryOptionData(const std::string &printerN
         return false;
     return printer.setData(optionValueName, text);
 }
+
+std::string FaxHistoryOptionAccess::toJson(const std::string &printerName, const SaveOption &option) {
+    TRACE_FUNCTION("FaxHistoryOptionAccess::toJson");
+    try {
+        Json::Value document(Json::objectValue);
+        document[std::string(fhc::savenum)] = std::to_string(option.savenum);
+        document[std::string(fhc::savecontents)] = option.savecontents;
+        document[std::string(fhc::printername)] = printerName;
+        return Json::StyledWriter().write(document);
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryOptionAccess::toJson");
+        return {};
+    }
+}

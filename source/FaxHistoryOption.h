@@ -11,6 +11,8 @@ public:
     static SaveOption get(const std::string &printerName);
     // Stores "savenum" and "savecontents" of an option-tool document for its "printername"; true when written.
     static bool set(const std::string &document);
+    // The option tool's document for the printer: "printername", "savecontents" and "savenum" as decimal text.
+    static std::string toJson(const std::string &printerName, const SaveOption &option);
 
 private:
     static std::string getFaxHistoryOptionData(const std::string &printerName);

@@ -5,6 +5,8 @@
 #include "common/FileAccess.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
+#include "catalog/MessageCatalog.h"
+#include "platform/NoFollowFolder.h"
 #include "platform/RegularFileBelow.h"
 #include "platform/SharedFile.h"
 #include "source/FaxHistoryLocalStorage.h"
@@ -12,6 +14,7 @@
 
 #include <charconv>
 #include <set>
+#include <system_error>
 #include <string_view>
 
 namespace {
@@ -99,22 +102,6 @@ bool isSharedColumn(const std::string &column) {
 std::string pruneCondition(int32_t keep) {
     return " WHERE rowid NOT IN (SELECT rowid FROM " + std::string(jobHistoryTable) + " ORDER BY " +
            std::string(fhc::sendtime) + " DESC LIMIT " + std::to_string(keep) + ")";
-}
-
-// Names that begin at a root, hold a drive colon or climb out with ".." name no image.
-bool isImageName(const std::string &name) {
-    if (name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (std::string_view(name.data() + start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 bool parseCount(const std::string &text, long long &count) {
@@ -367,4 +354,263 @@ bool FaxHistoryStorage::insertRow(const std::string &table, const FieldMap &reco
     TRACE_FUNCTION("FaxHistoryStorage::insertRow");
     const auto query = makeInsertQuery(table, record);
     return query && database->exec(*query);
+}
+
+bool FaxHistoryStorage::isImageName(const std::string &name) {
+    TRACE_FUNCTION("FaxHistoryStorage::isImageName");
+    // Names that begin at a root, hold a drive colon or climb out with ".." name no image.
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (std::string_view(name.data() + start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+namespace {
+
+constexpr std::string_view imageExtension = ".tif";
+constexpr std::string_view exportFolderName = "/FaxHistory/";
+constexpr std::string_view exportFileName = "History.csv";
+
+constexpr std::string_view exportColumnKeys[] = {
+    fhc::sendtime,  fhc::documentnumber, fhc::jobname,          fhc::destination,
+    fhc::linetype,  fhc::pagenumber,     fhc::status,           fhc::statusdetail,
+    fhc::windowslogonusername, fhc::ipaddress, fhc::coverletterprint, fhc::sendimagefilename,
+};
+const std::set<std::string_view> translatedExportKeys = {fhc::linetype, fhc::status, fhc::statusdetail,
+                                                         fhc::coverletterprint};
+
+std::string reasonOf(int error) {
+    return std::generic_category().message(error);
+}
+
+void traceRefusal(const char *function, const std::string &what, int error) {
+    const std::string text = what + ": " + reasonOf(error);
+    TRACE_INFO_IN(function, text.c_str());
+}
+
+bool isImageFile(const std::u16string &entry) {
+    return entry.size() >= imageExtension.size() &&
+           toUtf8(entry.substr(entry.size() - imageExtension.size())) == imageExtension;
+}
+
+// The image files below the folder, each as its path below it; links are never followed.
+std::vector<std::string> imageFilesBelow(const std::string &imageFolder) {
+    const std::u16string folder = fromUtf8(imageFolder);
+    std::vector<std::string> images;
+    for (const std::u16string &entry : getFileList(folder)) {
+        if (isImageFile(entry) && entry.size() > folder.size())
+            images.push_back(toUtf8(entry.substr(folder.size())));
+    }
+    return images;
+}
+
+// Holds the path locks of a copy's source and target, taken in the order of their names as copyFile does.
+class CopyLocks {
+public:
+    CopyLocks(const std::string &source, const std::string &target)
+        : first(createGlobalMutex(fromUtf8(std::min(source, target)))),
+          second(createGlobalMutex(fromUtf8(std::max(source, target)))) {
+        held = first.wait() && second.wait();
+    }
+    ~CopyLocks() {
+        first.release();
+        second.release();
+    }
+    CopyLocks(const CopyLocks &) = delete;
+    CopyLocks &operator=(const CopyLocks &) = delete;
+    bool held = false;
+
+private:
+    platform::NamedLock first;
+    platform::NamedLock second;
+};
+
+std::string parentOf(const std::string &relative) {
+    const auto slash = relative.rfind('/');
+    return slash == std::string::npos ? std::string() : relative.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string &relative) {
+    const auto slash = relative.rfind('/');
+    return slash == std::string::npos ? relative : relative.substr(slash + 1);
+}
+
+// Only double quotes change: a spreadsheet reads every other character inside the quotes as it stands.
+std::string escapeCsvField(const std::string &value) {
+    TRACE_FUNCTION("escapeCsvField");
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (const char c : value) {
+        escaped += c;
+        if (c == '"')
+            escaped += '"';
+    }
+    return escaped;
+}
+
+} // namespace
+
+bool FaxHistoryStorage::deleteAll() {
+    TRACE_FUNCTION("FaxHistoryStorage::deleteAll");
+    try {
+        if (!database || !database->begin())
+            return false;
+        if (!database->exec("DELETE FROM " + std::string(destinationTable) + ";") ||
+            !database->exec("DELETE FROM " + std::string(jobHistoryTable) + ";")) {
+            database->rollback();
+            return false;
+        }
+        // A refused commit keeps every row, so the images stay too.
+        if (!database->commit()) {
+            TRACE_INFO_IN("FaxHistoryStorage::deleteAll", "COMMIT refused: nothing was deleted.");
+            return false;
+        }
+        database->exec("vacuum;");
+        deleteUnnamedImages();
+        return true;
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryStorage::deleteAll");
+        return false;
+    }
+}
+
+void FaxHistoryStorage::deleteUnnamedImages() {
+    TRACE_FUNCTION("FaxHistoryStorage::deleteUnnamedImages");
+    // The write lock keeps a notifier from storing a job between the look at the names and the deletions.
+    if (saveFolder.empty() || !database->begin())
+        return;
+    SQLite3Wrapper::RowList rows;
+    if (!database->getTable("SELECT " + std::string(fhc::sendimagefilename) + " FROM " + std::string(jobHistoryTable) +
+                                ";",
+                            rows)) {
+        database->rollback();
+        TRACE_INFO_IN("FaxHistoryStorage::deleteUnnamedImages", "Stored image names unreadable: no image deleted.");
+        return;
+    }
+    std::set<std::string> named;
+    for (const auto &row : rows)
+        named.insert(row.count(std::string(fhc::sendimagefilename)) ? row.at(std::string(fhc::sendimagefilename))
+                                                                    : std::string());
+    const std::string imageFolder = saveFolder + std::string(imageFolderName);
+    for (const std::string &relative : imageFilesBelow(imageFolder)) {
+        if (named.count(relative) == 0)
+            deleteImageBelow(relative);
+    }
+    database->rollback();
+}
+
+bool FaxHistoryStorage::deleteImageBelow(const std::string &relative) {
+    TRACE_FUNCTION("FaxHistoryStorage::deleteImageBelow");
+    const std::string path = saveFolder + std::string(imageFolderName) + relative;
+    platform::NamedLock lock = createGlobalMutex(fromUtf8(path));
+    if (!lock.wait())
+        return false;
+    // The image folder is open to every user: only a regular file reached without a link is deleted.
+    const bool removed = platform::removeRegularFileBelow(saveFolder, std::string(imageFolderName) + relative);
+    if (!removed)
+        traceRefusal("FaxHistoryStorage::deleteImageBelow", "Image not deleted (" + relative + ")", errno);
+    lock.release();
+    return removed;
+}
+
+bool FaxHistoryStorage::backup(const std::string &folder) {
+    TRACE_FUNCTION("FaxHistoryStorage::backup");
+    try {
+        SQLite3Wrapper::RowList rows;
+        if (!readExportRows(rows))
+            return false;
+        const std::string text = makeCsv(rows);
+        const std::string exportFolder = folder + std::string(exportFolderName);
+        platform::NoFollowFolder chosen = platform::NoFollowFolder::open(folder);
+        if (!chosen.valid()) {
+            traceRefusal("FaxHistoryStorage::backup", "Export folder refused", errno);
+            return false;
+        }
+        // Others may write the chosen folder (/tmp): no link is followed below it.
+        const platform::NoFollowFolder target = chosen.folder(std::string(exportFolderName.substr(1)), true);
+        if (!target.valid()) {
+            traceRefusal("FaxHistoryStorage::backup", "FaxHistory folder refused", errno);
+            return false;
+        }
+        platform::NamedLock lock = createGlobalMutex(fromUtf8(exportFolder + std::string(exportFileName)));
+        const bool locked = lock.wait();
+        const bool written = locked && target.replaceFile(std::string(exportFileName), text);
+        if (locked)
+            lock.release();
+        if (!written) {
+            traceRefusal("FaxHistoryStorage::backup", "History.csv not written", errno);
+            return false;
+        }
+        copyImages(target, exportFolder);
+        return true;
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryStorage::backup");
+        return false;
+    }
+}
+
+bool FaxHistoryStorage::readExportRows(std::vector<FieldMap> &rows) {
+    TRACE_FUNCTION("FaxHistoryStorage::readExportRows");
+    if (!database || !database->begin())
+        return false;
+    const std::string job(jobHistoryTable);
+    const std::string destination(destinationTable);
+    if (!database->getTable("SELECT * FROM " + job + " LEFT OUTER JOIN " + destination + " ON " + job +
+                                ".trackid = " + destination + ".trackid;",
+                            rows)) {
+        database->rollback();
+        return false;
+    }
+    database->commit();
+    return true;
+}
+
+std::string FaxHistoryStorage::makeCsv(const std::vector<FieldMap> &rows) {
+    TRACE_FUNCTION("FaxHistoryStorage::makeCsv");
+    const MessageTable &table = getCurrentMessageTable();
+    std::string text = "\xEF\xBB\xBF";
+    for (const std::string_view key : exportColumnKeys)
+        text += "\"" + toUtf8(getMessage(table, fromUtf8(key))) + "\",";
+    text.back() = '\r';
+    text += '\n';
+    for (const FieldMap &row : rows) {
+        for (const std::string_view key : exportColumnKeys) {
+            const auto found = row.find(std::string(key));
+            std::string value = found == row.end() ? std::string() : found->second;
+            if (translatedExportKeys.count(key))
+                value = value.empty() ? std::string() : toUtf8(getMessage(table, fromUtf8(value)));
+            text += "\"" + escapeCsvField(value) + "\",";
+        }
+        text.back() = '\r';
+        text += '\n';
+    }
+    return text;
+}
+
+void FaxHistoryStorage::copyImages(const platform::NoFollowFolder &target, const std::string &exportFolder) {
+    TRACE_FUNCTION("FaxHistoryStorage::copyImages");
+    const platform::NoFollowFolder history = platform::NoFollowFolder::open(saveFolder);
+    if (saveFolder.empty() || !history.valid())
+        return;
+    const std::string imageFolder = saveFolder + std::string(imageFolderName);
+    for (const std::string &relative : imageFilesBelow(imageFolder)) {
+        const std::string copy = std::string(imageFolderName) + relative;
+        CopyLocks locks(imageFolder + relative, exportFolder + copy);
+        platform::FileDescriptor source;
+        if (!locks.held || !history.openRegularFile(copy, source)) {
+            traceRefusal("FaxHistoryStorage::copyImages", "Image not read (" + relative + ")", errno);
+            continue;
+        }
+        const platform::NoFollowFolder place = target.folder(parentOf(copy), true);
+        if (!place.valid() || !place.replaceFile(nameOf(copy), source))
+            traceRefusal("FaxHistoryStorage::copyImages", "Image not copied (" + relative + ")", errno);
+    }
 }

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class NoFollowFolder;
+}
+
 class FaxHistoryStorage {
 public:
     // No object when the folder, the database or the schema cannot be had.
@@ -33,6 +37,13 @@ public:
     // The printer's history folder ending in "/"; empty text when a part of it cannot be read.
     static std::string getSaveFolderPath(const std::string &printerName);
     bool deleteImageFile(const FieldMap &job);
+    // Deletes every job and then the ".tif" images no stored job names; false when the deletion was not committed.
+    bool deleteAll();
+    // Writes every job joined with its destinations to folder + "/FaxHistory/History.csv" and copies the kept
+    // images below folder + "/FaxHistory/image/"; true once the CSV file is written.
+    bool backup(const std::string &folder);
+    // A stored image name the store accepts: not empty, not rooted, no drive colon, no ".." component.
+    static bool isImageName(const std::string &name);
 
     static FieldMap trimQueryData(const FieldMap &record);
     // No statement when a member is not a column of the table.
@@ -42,6 +53,11 @@ public:
 private:
     explicit FaxHistoryStorage(const std::string &printerName);
     bool insertRow(const std::string &table, const FieldMap &record);
+    void deleteUnnamedImages();
+    bool deleteImageBelow(const std::string &relative);
+    bool readExportRows(std::vector<FieldMap> &rows);
+    static std::string makeCsv(const std::vector<FieldMap> &rows);
+    void copyImages(const platform::NoFollowFolder &target, const std::string &exportFolder);
 
     std::string printerName;
     int32_t savenum = 500;

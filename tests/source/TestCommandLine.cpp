@@ -359,3 +359,57 @@ TEST(MaskJson, NoObjectGivesEmpty) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::u16string> splitAfterProgram(const std::u16string &argument) {
+    std::vector<std::u16string> arguments;
+    EXPECT_TRUE(platform::splitCommandLine(u"program " + argument, arguments));
+    return arguments;
+}
+
+struct EscapedArgCase {
+    const char *name;
+    std::string text;
+};
+
+class EscapedArgRoundTrip : public testing::TestWithParam<EscapedArgCase> {};
+
+TEST_P(EscapedArgRoundTrip, SplitsBackToTheSameText) {
+    const std::string &text = GetParam().text;
+    const std::u16string argument = CommandLine::getEscapedArg(text);
+    ASSERT_GE(argument.size(), 2u);
+    EXPECT_EQ(argument.front(), u'"');
+    EXPECT_EQ(argument.back(), u'"');
+    const std::vector<std::u16string> arguments = splitAfterProgram(argument);
+    ASSERT_EQ(arguments.size(), 2u) << toUtf8(argument);
+    EXPECT_EQ(toUtf8(arguments[1]), text) << toUtf8(argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EscapedArgRoundTrip,
+    testing::Values(EscapedArgCase{"Empty", ""}, EscapedArgCase{"Plain", "abc"},
+                    EscapedArgCase{"OneQuote", "\""}, EscapedArgCase{"QuotesAround", "\"a b\""},
+                    EscapedArgCase{"BackslashEnd", "C:\\folder\\"}, EscapedArgCase{"TwoBackslashesEnd", "a\\\\"},
+                    EscapedArgCase{"OnlyBackslashes", "\\\\\\"}, EscapedArgCase{"BackslashStart", "\\a"},
+                    EscapedArgCase{"BackslashesBeforeQuote", "a\\\\\"b"},
+                    EscapedArgCase{"BackslashQuoteEnd", "a\\\""}, EscapedArgCase{"QuoteBackslashEnd", "a\"\\"},
+                    EscapedArgCase{"SpacesAndTabs", " a\tb  c\t"}, EscapedArgCase{"DoubledQuotes", "a\"\"b"},
+                    EscapedArgCase{"NonAscii", "Faxé 東京 \xF0\x9F\x93\xA0\\"},
+                    EscapedArgCase{"Document", "{\n   \"jobinfo\" : {\"trackid\" : \"a\\\\\"}\n}\n"}),
+    [](const testing::TestParamInfo<EscapedArgCase> &info) { return std::string(info.param.name); });
+
+TEST(EscapedArg, KeepsTheDocumentedForms) {
+    EXPECT_EQ(CommandLine::getEscapedArg("abc"), u"\"abc\"");
+    EXPECT_EQ(CommandLine::getEscapedArg(""), u"\"\"");
+    EXPECT_EQ(CommandLine::getEscapedArg("a\"b"), u"\"a\\\"b\"");
+    EXPECT_EQ(CommandLine::getEscapedArg("a\\\\\"b"), u"\"a\\\\\\\\\\\"b\"");
+    EXPECT_EQ(CommandLine::getEscapedArg("C:\\P\\x.tif"), u"\"C:\\P\\x.tif\"");
+}
+
+TEST(EscapedArg, TrailingBackslashesAreDoubledBeforeTheClosingQuote) {
+    // Written as the steps say, "a\" would come out as "a\", whose closing quote reads as a literal one.
+    EXPECT_EQ(CommandLine::getEscapedArg("a\\"), u"\"a\\\\\"");
+}
+
+} // namespace

@@ -121,3 +121,15 @@ TEST_F(FaxHistoryOptionTest, SetRefusesAMissingOrUnknownPrinter) {
 }
 
 } // namespace
+
+TEST(FaxHistoryOptionToJson, WritesTheOptionToolDocumentStyled) {
+    SaveOption option;
+    option.savecontents = "historyandimage";
+    for (const int32_t number : {0, 500, 10000}) {
+        option.savenum = number;
+        EXPECT_EQ(FaxHistoryOptionAccess::toJson("Fax \"1\"", option),
+                  "{\n   \"printername\" : \"Fax \\\"1\\\"\",\n   \"savecontents\" : \"historyandimage\",\n   "
+                  "\"savenum\" : \"" +
+                      std::to_string(number) + "\"\n}\n");
+    }
+}

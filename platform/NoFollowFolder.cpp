@@ -1,0 +1,192 @@
+#include "platform/NoFollowFolder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The components of a relative path; false for an absolute path, a ".." component or nothing at all.
+bool splitRelative(const std::string &path, std::vector<std::string> &components) {
+    if (path.empty() || path.front() == '/') {
+        errno = EINVAL;
+        return false;
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            errno = EINVAL;
+            return false;
+        }
+        if (!part.empty() && part != ".")
+            components.push_back(part);
+        start = end + 1;
+    }
+    if (components.empty())
+        errno = EINVAL;
+    return !components.empty();
+}
+
+bool isPlainName(const std::string &name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+int openChildFolder(int parent, const std::string &name, bool create) {
+    int fd = ::openat(parent, name.c_str(), folderFlags);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
+            return -1;
+        fd = ::openat(parent, name.c_str(), folderFlags);
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const char *data, size_t size) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+bool copyAll(int from, int to) {
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        const ssize_t done = ::read(from, buffer.data(), buffer.size());
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return false;
+        if (done == 0)
+            return true;
+        if (!writeAll(to, buffer.data(), static_cast<size_t>(done)))
+            return false;
+    }
+}
+
+// A new file in the folder under a name nobody else can have chosen.
+int createTemporary(int folder, std::string &name) {
+    std::random_device random;
+    static const char hex[] = "0123456789abcdef";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        name = ".vr500-";
+        for (int i = 0; i < 12; ++i)
+            name += hex[random() & 15];
+        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+NoFollowFolder::~NoFollowFolder() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+NoFollowFolder::NoFollowFolder(NoFollowFolder &&other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+NoFollowFolder &NoFollowFolder::operator=(NoFollowFolder &&other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+NoFollowFolder NoFollowFolder::open(const std::string &path) {
+    return NoFollowFolder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+NoFollowFolder NoFollowFolder::folder(const std::string &relativePath, bool create) const {
+    std::vector<std::string> components;
+    if (!valid() || !splitRelative(relativePath, components))
+        return {};
+    NoFollowFolder current(::dup(fd_));
+    for (const std::string &name : components) {
+        if (!current.valid())
+            break;
+        current = NoFollowFolder(openChildFolder(current.fd_, name, create));
+    }
+    return current;
+}
+
+bool NoFollowFolder::openRegularFile(const std::string &relativePath, FileDescriptor &file) const {
+    std::vector<std::string> components;
+    if (!valid() || !splitRelative(relativePath, components))
+        return false;
+    const std::string name = components.back();
+    components.pop_back();
+    NoFollowFolder parent = components.empty() ? NoFollowFolder(::dup(fd_)) : NoFollowFolder();
+    if (!components.empty()) {
+        std::string path;
+        for (const std::string &component : components)
+            path += component + "/";
+        parent = folder(path, false);
+    }
+    if (!parent.valid())
+        return false;
+    // O_NONBLOCK: a FIFO in the file's place must not hang the reader.
+    file.reset(::openat(parent.fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!file.valid() || ::fstat(file.get(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        file.reset();
+        errno = EINVAL;
+        return false;
+    }
+    return true;
+}
+
+bool NoFollowFolder::replaceFile(const std::string &name, const std::string &bytes) const {
+    return replaceWith(name, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
+}
+
+bool NoFollowFolder::replaceFile(const std::string &name, const FileDescriptor &source) const {
+    return replaceWith(name, [&](int fd) { return copyAll(source.get(), fd); });
+}
+
+template <typename Fill> bool NoFollowFolder::replaceWith(const std::string &name, Fill fill) const {
+    if (!valid() || !isPlainName(name)) {
+        errno = EINVAL;
+        return false;
+    }
+    std::string temporary;
+    FileDescriptor file(createTemporary(fd_, temporary));
+    if (!file.valid())
+        return false;
+    bool ok = fill(file.get()) && ::fsync(file.get()) == 0;
+    ok = file.close() && ok;
+    // rename replaces whatever stands at the name, a link included, and never writes through it.
+    ok = ok && ::renameat(fd_, temporary.c_str(), fd_, name.c_str()) == 0;
+    if (!ok) {
+        const int error = errno;
+        ::unlinkat(fd_, temporary.c_str(), 0);
+        errno = error;
+    }
+    return ok;
+}
+
+} // namespace platform

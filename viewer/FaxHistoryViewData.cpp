@@ -1,0 +1,346 @@
+#include "viewer/FaxHistoryViewData.h"
+
+#include "common/FaxHistoryConstants.h"
+#include "common/FileAccess.h"
+#include "common/StringUtility.h"
+#include "common/SystemInfo.h"
+#include "common/TraceScope.h"
+#include "platform/RegularFileBelow.h"
+#include "source/CommandLine.h"
+#include "source/FaxHistoryLocalStorage.h"
+#include "source/FaxHistoryStorage.h"
+#include "viewer/FaxHistoryModule.h"
+
+#include <algorithm>
+#include <json/json.h>
+
+namespace {
+
+constexpr uint32_t notifierWaitMs = 10000;
+constexpr std::string_view allUsersKey = "all";
+constexpr std::string_view updateDocumentVersion = "1.0";
+constexpr std::u16string_view previewOption = u" readonly";
+constexpr std::string_view imageFolderName = "image/";
+
+const std::u16string emptyText;
+
+const std::string *member(const FieldMap &fields, std::string_view name) {
+    const auto found = fields.find(std::string(name));
+    return found == fields.end() ? nullptr : &found->second;
+}
+
+const std::u16string &valueOf(const DisplayRow &row, const std::u16string &key) {
+    const auto found = row.find(key);
+    return found == row.end() ? emptyText : found->second;
+}
+
+bool isUnfinishedJobOf(const FieldMap &fields, const std::string &user) {
+    const std::string *status = member(fields, fhc::status);
+    const std::string *owner = member(fields, fhc::windowslogonusername);
+    return status && (*status == fhc::statusSending || *status == fhc::statusPending) &&
+           member(fields, fhc::trackid) && owner && *owner == user;
+}
+
+std::string updateJobDocument(const std::string &printerName, const FieldMap &fields) {
+    Json::Value jobinfo(Json::objectValue);
+    jobinfo[std::string(fhc::trackid)] = *member(fields, fhc::trackid);
+    jobinfo[std::string(fhc::windowslogonusername)] = *member(fields, fhc::windowslogonusername);
+    Json::Value document(Json::objectValue);
+    document[std::string(fhc::command)] = std::string(fhc::updatejob);
+    document[std::string(fhc::jobinfo)] = jobinfo;
+    document[std::string(fhc::printername)] = printerName;
+    document[std::string(fhc::version)] = std::string(updateDocumentVersion);
+    return Json::StyledWriter().write(document);
+}
+
+// The row's value of a main column: from the job, else from its first destination.
+const std::string *columnValue(const JobInfo &job, const std::string &key) {
+    if (const std::string *value = member(job.jobinfo, key))
+        return value;
+    if (!job.destinations.empty())
+        return member(job.destinations.front(), key);
+    return nullptr;
+}
+
+} // namespace
+
+FaxHistoryViewData::FaxHistoryViewData(const std::string &printerName, std::shared_ptr<FaxHistory> history)
+    : printerName_(printerName), history_(std::move(history)), filterCategory_(fhc::sendtimeW) {
+    TRACE_FUNCTION("FaxHistoryViewData::FaxHistoryViewData");
+}
+
+FaxHistoryViewData::~FaxHistoryViewData() {
+    TRACE_FUNCTION("FaxHistoryViewData::~FaxHistoryViewData");
+}
+
+const FaxHistoryViewData::FilteredRows &FaxHistoryViewData::getHistory() {
+    TRACE_FUNCTION("FaxHistoryViewData::getHistory");
+    try {
+        loadHistory();
+        updateHistory();
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::getHistory");
+    }
+    return filteredRows_;
+}
+
+bool FaxHistoryViewData::updateHistory() {
+    TRACE_FUNCTION("FaxHistoryViewData::updateHistory");
+    try {
+        const std::string user = toUtf8(getProcessUserName());
+        // Without a name no job can be told to be this user's.
+        if (user.empty())
+            return true;
+        for (const JobInfo &job : jobs_) {
+            if (!isUnfinishedJobOf(job.jobinfo, user))
+                continue;
+            const std::u16string arguments = CommandLine::getEscapedArg(updateJobDocument(printerName_, job.jobinfo));
+            uint32_t processId = 0;
+            uint32_t waitResult = 0;
+            startProcessAndWait(FaxHistoryModule::getFaxStatusPath(), arguments, notifierWaitMs, processId,
+                                waitResult, true);
+        }
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::updateHistory");
+    }
+    return true;
+}
+
+bool FaxHistoryViewData::deleteAllHistory() {
+    TRACE_FUNCTION("FaxHistoryViewData::deleteAllHistory");
+    try {
+        filteredRows_.clear();
+        displayRows_.clear();
+        jobs_.clear();
+        if (history_->deleteHistory())
+            return true;
+        // Nothing or not all was deleted: the list shows what is really stored.
+        loadHistory();
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::deleteAllHistory");
+    }
+    return false;
+}
+
+bool FaxHistoryViewData::deleteOldHistory() {
+    TRACE_FUNCTION("FaxHistoryViewData::deleteOldHistory");
+    try {
+        history_->deleteOldHistory();
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::deleteOldHistory");
+    }
+    return true;
+}
+
+bool FaxHistoryViewData::backupHistory(const std::string &folder) {
+    TRACE_FUNCTION("FaxHistoryViewData::backupHistory");
+    try {
+        return history_->backupHistory(folder);
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::backupHistory");
+        return false;
+    }
+}
+
+int32_t FaxHistoryViewData::getHistoryCount() const {
+    TRACE_FUNCTION("FaxHistoryViewData::getHistoryCount");
+    return static_cast<int32_t>(jobs_.size());
+}
+
+int32_t FaxHistoryViewData::getFilteredHistoryCount() const {
+    TRACE_FUNCTION("FaxHistoryViewData::getFilteredHistoryCount");
+    return static_cast<int32_t>(filteredRows_.size());
+}
+
+const FaxHistoryViewData::FilteredRows &FaxHistoryViewData::filteredRows() const {
+    return filteredRows_;
+}
+
+std::string FaxHistoryViewData::getPrinterNameA() const {
+    TRACE_FUNCTION("FaxHistoryViewData::getPrinterNameA");
+    return printerName_;
+}
+
+std::u16string FaxHistoryViewData::getPrinterNameW() const {
+    TRACE_FUNCTION("FaxHistoryViewData::getPrinterNameW");
+    return fromUtf8(printerName_);
+}
+
+JobInfo FaxHistoryViewData::getCurrentJobInfo() const {
+    TRACE_FUNCTION("FaxHistoryViewData::getCurrentJobInfo");
+    if (selectedRow_ < 0 || selectedRow_ >= getFilteredHistoryCount())
+        return {};
+    const DisplayRow &row = filteredRows_[static_cast<size_t>(selectedRow_)];
+    const auto trackid = row.find(std::u16string(fhc::trackidW));
+    if (trackid == row.end())
+        return {};
+    const std::string wanted = toUtf8(trackid->second);
+    for (const JobInfo &job : jobs_) {
+        const std::string *value = member(job.jobinfo, fhc::trackid);
+        if (value && *value == wanted)
+            return job;
+    }
+    return {};
+}
+
+void FaxHistoryViewData::setFilterText(const std::u16string &text) {
+    TRACE_FUNCTION("FaxHistoryViewData::setFilterText");
+    filterText_ = text;
+    filterAndSort();
+}
+
+void FaxHistoryViewData::setFilterCategory(const std::u16string &key) {
+    TRACE_FUNCTION("FaxHistoryViewData::setFilterCategory");
+    filterCategory_ = key;
+    filterAndSort();
+}
+
+void FaxHistoryViewData::setSortColumn(int32_t column) {
+    TRACE_FUNCTION("FaxHistoryViewData::setSortColumn");
+    if (column == sortColumn_) {
+        sortAscending_ = !sortAscending_;
+    } else {
+        sortColumn_ = column;
+        sortAscending_ = true;
+    }
+    filterAndSort();
+}
+
+int32_t FaxHistoryViewData::getSortColumn() const {
+    TRACE_FUNCTION("FaxHistoryViewData::getSortColumn");
+    return sortColumn_;
+}
+
+bool FaxHistoryViewData::isSortAscending() const {
+    TRACE_FUNCTION("FaxHistoryViewData::isSortAscending");
+    return sortAscending_;
+}
+
+void FaxHistoryViewData::setSelectedRow(int32_t row) {
+    TRACE_FUNCTION("FaxHistoryViewData::setSelectedRow");
+    selectedRow_ = row;
+}
+
+void FaxHistoryViewData::showPreview() {
+    TRACE_FUNCTION("FaxHistoryViewData::showPreview");
+    try {
+        const JobInfo job = getCurrentJobInfo();
+        const std::string *name = member(job.jobinfo, fhc::sendimagefilename);
+        if (!name)
+            return;
+        // The name comes from a document any user can write: only an image inside the image folder is opened.
+        if (!FaxHistoryStorage::isImageName(*name)) {
+            TRACE_INFO_IN("FaxHistoryViewData::showPreview", "Image name refused: not a name below the image folder.");
+            return;
+        }
+        FaxHistoryLocalStorage localStorage(getPrinterNameW());
+        const std::u16string folder = localStorage.getSaveFolderPath();
+        const std::string relative = std::string(imageFolderName) + *name;
+        if (folder.empty() || !platform::isRegularFileBelow(toUtf8(folder), relative)) {
+            TRACE_INFO_IN("FaxHistoryViewData::showPreview", "Image refused: no regular file reached without a link.");
+            return;
+        }
+        const std::u16string path = folder + fromUtf8(relative);
+        if (!existFile(path))
+            return;
+        uint32_t processId = 0;
+        startProcess(FaxHistoryModule::getFaxPreviewPath(),
+                     CommandLine::getEscapedArg(toUtf8(path)) + std::u16string(previewOption), processId, true);
+    } catch (...) {
+        TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::showPreview");
+    }
+}
+
+const std::vector<std::u16string> &FaxHistoryViewData::mainColumnKeys() {
+    TRACE_FUNCTION("FaxHistoryViewData::mainColumnKeys");
+    static const std::vector<std::u16string> keys{
+        std::u16string(fhc::sendtimeW),   std::u16string(fhc::destinationW), std::u16string(fhc::jobnameW),
+        std::u16string(fhc::linetypeW),   std::u16string(fhc::pagenumberW),  std::u16string(fhc::statusW),
+        std::u16string(fhc::useridW),     std::u16string(fhc::documentnumberW)};
+    return keys;
+}
+
+const std::vector<std::string> &FaxHistoryViewData::destinationColumnKeys() {
+    TRACE_FUNCTION("FaxHistoryViewData::destinationColumnKeys");
+    static const std::vector<std::string> keys{std::string(fhc::destination), std::string(fhc::linetype),
+                                               std::string(fhc::toContact), std::string(fhc::toCompany)};
+    return keys;
+}
+
+const std::vector<std::string> &FaxHistoryViewData::detailRowKeys() {
+    TRACE_FUNCTION("FaxHistoryViewData::detailRowKeys");
+    static const std::vector<std::string> keys{
+        std::string(fhc::sendtime),       std::string(fhc::jobname),   std::string(fhc::pagenumber),
+        std::string(fhc::coverletterprint), std::string(fhc::status),  std::string(fhc::statusdetail),
+        std::string(),                    std::string(fhc::documentnumber), std::string(fhc::userid),
+        std::string(fhc::windowslogonusername), std::string(fhc::ipaddress)};
+    return keys;
+}
+
+const std::vector<std::u16string> &FaxHistoryViewData::saveNumberChoices() {
+    TRACE_FUNCTION("FaxHistoryViewData::saveNumberChoices");
+    static const std::vector<std::u16string> choices{
+        std::u16string(fhc::savenum0W),   std::u16string(fhc::savenum50W),   std::u16string(fhc::savenum100W),
+        std::u16string(fhc::savenum200W), std::u16string(fhc::savenum500W),  std::u16string(fhc::savenum1000W),
+        std::u16string(fhc::savenum10000W)};
+    return choices;
+}
+
+void FaxHistoryViewData::loadHistory() {
+    TRACE_FUNCTION("FaxHistoryViewData::loadHistory");
+    filteredRows_.clear();
+    displayRows_.clear();
+    jobs_ = history_->getHistory(historyKey());
+    convertHistory();
+    filterAndSort();
+}
+
+void FaxHistoryViewData::convertHistory() {
+    TRACE_FUNCTION("FaxHistoryViewData::convertHistory");
+    filteredRows_.clear();
+    displayRows_.clear();
+    displayRows_.reserve(jobs_.size());
+    for (const JobInfo &job : jobs_) {
+        DisplayRow row;
+        for (const std::u16string &key : mainColumnKeys()) {
+            if (const std::string *value = columnValue(job, toUtf8(key)))
+                row.emplace(key, fromUtf8(*value));
+        }
+        if (const std::string *trackid = member(job.jobinfo, fhc::trackid))
+            row.emplace(fhc::trackidW, fromUtf8(*trackid));
+        displayRows_.push_back(std::move(row));
+    }
+}
+
+void FaxHistoryViewData::filterAndSort() {
+    TRACE_FUNCTION("FaxHistoryViewData::filterAndSort");
+    const std::vector<std::u16string> &keys = mainColumnKeys();
+    const bool sortable = sortColumn_ >= 0 && static_cast<size_t>(sortColumn_) < keys.size();
+    // Each row's sort value is looked up once, not at every comparison.
+    std::vector<SortItem> items;
+    items.reserve(displayRows_.size());
+    for (const DisplayRow &row : displayRows_) {
+        if (!filterText_.empty()) {
+            const auto found = row.find(filterCategory_);
+            if (found == row.end() || found->second.find(filterText_) == std::u16string::npos)
+                continue;
+        }
+        items.push_back({&row, sortable ? &valueOf(row, keys[static_cast<size_t>(sortColumn_)]) : &emptyText});
+    }
+    std::sort(items.begin(), items.end(), [this](const SortItem &a, const SortItem &b) { return compareRows(a, b); });
+    filteredRows_.clear();
+    filteredRows_.reserve(items.size());
+    for (const SortItem &item : items)
+        filteredRows_.push_back(std::cref(*item.row));
+}
+
+bool FaxHistoryViewData::compareRows(const SortItem &a, const SortItem &b) const {
+    TRACE_FUNCTION("FaxHistoryViewData::compareRows");
+    // char16_t compares as an unsigned 16-bit number, and a proper prefix is smaller.
+    return sortAscending_ ? *a.value < *b.value : *b.value < *a.value;
+}
+
+std::string FaxHistoryViewData::historyKey() const {
+    TRACE_FUNCTION("FaxHistoryViewData::historyKey");
+    return isAdministrator() ? std::string(allUsersKey) : toUtf8(getProcessUserName());
+}

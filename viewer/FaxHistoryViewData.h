@@ -1,0 +1,87 @@
+// The viewer's model of one printer's history as the window shows it: the jobs the user may see as list rows,
+// filtered and sorted for the job list, the selected row, and the starts of the notifier and the image preview.
+#pragma once
+
+#include "source/FaxHistory.h"
+#include "source/JobInfo.h"
+#include "viewer/DisplayRow.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FaxHistoryViewData {
+public:
+    using FilteredRows = std::vector<std::reference_wrapper<const DisplayRow>>;
+
+    FaxHistoryViewData(const std::string &printerName, std::shared_ptr<FaxHistory> history);
+    virtual ~FaxHistoryViewData();
+    FaxHistoryViewData(const FaxHistoryViewData &) = delete;
+    FaxHistoryViewData &operator=(const FaxHistoryViewData &) = delete;
+
+    // A full load: all jobs for an administrator, the user's own otherwise; filter and sort as they were; then the
+    // notifier is asked to re-check the user's unfinished jobs.
+    const FilteredRows &getHistory();
+    // Starts the notifier for each unfinished job of this process's user, one after another, each waited for up to
+    // 10000 ms; always true.
+    bool updateHistory();
+    // False when the history could not be deleted; the lists then show what is still stored.
+    bool deleteAllHistory();
+    // Always true.
+    bool deleteOldHistory();
+    bool backupHistory(const std::string &folder);
+
+    int32_t getHistoryCount() const;
+    int32_t getFilteredHistoryCount() const;
+    // The rows the job list shows, in display order; valid until the next load, filter or sort.
+    const FilteredRows &filteredRows() const;
+    std::string getPrinterNameA() const;
+    std::u16string getPrinterNameW() const;
+    // A copy of the selected row's job; an empty JobInfo when no row or no stored job matches.
+    JobInfo getCurrentJobInfo() const;
+
+    void setFilterText(const std::u16string &text);
+    // key is one of mainColumnKeys.
+    void setFilterCategory(const std::u16string &key);
+    // The sort column's index in mainColumnKeys: the same column flips the direction, another starts ascending.
+    void setSortColumn(int32_t column);
+    int32_t getSortColumn() const;
+    bool isSortAscending() const;
+    void setSelectedRow(int32_t row);
+    // Opens the selected job's image in the preview program; does nothing when it has no image that may be shown.
+    void showPreview();
+
+    // The job list's eight columns.
+    static const std::vector<std::u16string> &mainColumnKeys();
+    // The detail dialog's destination columns.
+    static const std::vector<std::string> &destinationColumnKeys();
+    // The detail dialog's job rows; the empty key is a blank separator row.
+    static const std::vector<std::string> &detailRowKeys();
+    // The save-settings dialog's choices of the number of jobs kept.
+    static const std::vector<std::u16string> &saveNumberChoices();
+
+private:
+    struct SortItem {
+        const DisplayRow *row;
+        const std::u16string *value;
+    };
+
+    void loadHistory();
+    void convertHistory();
+    void filterAndSort();
+    bool compareRows(const SortItem &a, const SortItem &b) const;
+    std::string historyKey() const;
+
+    std::string printerName_;
+    std::shared_ptr<FaxHistory> history_;
+    int32_t sortColumn_ = 0;
+    bool sortAscending_ = false;
+    std::u16string filterCategory_;
+    std::u16string filterText_;
+    int32_t selectedRow_ = -1;
+    std::vector<JobInfo> jobs_;
+    FilteredRows filteredRows_;
+    std::vector<DisplayRow> displayRows_;
+};

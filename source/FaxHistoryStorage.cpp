@@ -1,11 +1,11 @@
 #include "source/FaxHistoryStorage.h"
 
+#include "catalog/MessageCatalog.h"
 #include "common/AccessRule.h"
 #include "common/FaxHistoryConstants.h"
 #include "common/FileAccess.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
-#include "catalog/MessageCatalog.h"
 #include "platform/NoFollowFolder.h"
 #include "platform/RegularFileBelow.h"
 #include "platform/SharedFile.h"
@@ -14,8 +14,8 @@
 
 #include <charconv>
 #include <set>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -380,9 +380,10 @@ constexpr std::string_view exportFolderName = "/FaxHistory/";
 constexpr std::string_view exportFileName = "History.csv";
 
 constexpr std::string_view exportColumnKeys[] = {
-    fhc::sendtime,  fhc::documentnumber, fhc::jobname,          fhc::destination,
-    fhc::linetype,  fhc::pagenumber,     fhc::status,           fhc::statusdetail,
-    fhc::windowslogonusername, fhc::ipaddress, fhc::coverletterprint, fhc::sendimagefilename,
+    fhc::sendtime,    fhc::documentnumber,   fhc::jobname,
+    fhc::destination, fhc::linetype,         fhc::pagenumber,
+    fhc::status,      fhc::statusdetail,     fhc::windowslogonusername,
+    fhc::ipaddress,   fhc::coverletterprint, fhc::sendimagefilename,
 };
 const std::set<std::string_view> translatedExportKeys = {fhc::linetype, fhc::status, fhc::statusdetail,
                                                          fhc::coverletterprint};
@@ -488,9 +489,8 @@ void FaxHistoryStorage::deleteUnnamedImages() {
     if (saveFolder.empty() || !database->begin())
         return;
     SQLite3Wrapper::RowList rows;
-    if (!database->getTable("SELECT " + std::string(fhc::sendimagefilename) + " FROM " + std::string(jobHistoryTable) +
-                                ";",
-                            rows)) {
+    if (!database->getTable(
+            "SELECT " + std::string(fhc::sendimagefilename) + " FROM " + std::string(jobHistoryTable) + ";", rows)) {
         database->rollback();
         TRACE_INFO_IN("FaxHistoryStorage::deleteUnnamedImages", "Stored image names unreadable: no image deleted.");
         return;

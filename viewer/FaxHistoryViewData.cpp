@@ -37,8 +37,8 @@ const std::u16string &valueOf(const DisplayRow &row, const std::u16string &key) 
 bool isUnfinishedJobOf(const FieldMap &fields, const std::string &user) {
     const std::string *status = member(fields, fhc::status);
     const std::string *owner = member(fields, fhc::windowslogonusername);
-    return status && (*status == fhc::statusSending || *status == fhc::statusPending) &&
-           member(fields, fhc::trackid) && owner && *owner == user;
+    return status && (*status == fhc::statusSending || *status == fhc::statusPending) && member(fields, fhc::trackid) &&
+           owner && *owner == user;
 }
 
 std::string updateJobDocument(const std::string &printerName, const FieldMap &fields) {
@@ -97,8 +97,8 @@ bool FaxHistoryViewData::updateHistory() {
             const std::u16string arguments = CommandLine::getEscapedArg(updateJobDocument(printerName_, job.jobinfo));
             uint32_t processId = 0;
             uint32_t waitResult = 0;
-            startProcessAndWait(FaxHistoryModule::getFaxStatusPath(), arguments, notifierWaitMs, processId,
-                                waitResult, true);
+            startProcessAndWait(FaxHistoryModule::getFaxStatusPath(), arguments, notifierWaitMs, processId, waitResult,
+                                true);
         }
     } catch (...) {
         TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::updateHistory");
@@ -254,9 +254,9 @@ void FaxHistoryViewData::showPreview() {
 const std::vector<std::u16string> &FaxHistoryViewData::mainColumnKeys() {
     TRACE_FUNCTION("FaxHistoryViewData::mainColumnKeys");
     static const std::vector<std::u16string> keys{
-        std::u16string(fhc::sendtimeW),   std::u16string(fhc::destinationW), std::u16string(fhc::jobnameW),
-        std::u16string(fhc::linetypeW),   std::u16string(fhc::pagenumberW),  std::u16string(fhc::statusW),
-        std::u16string(fhc::useridW),     std::u16string(fhc::documentnumberW)};
+        std::u16string(fhc::sendtimeW), std::u16string(fhc::destinationW),   std::u16string(fhc::jobnameW),
+        std::u16string(fhc::linetypeW), std::u16string(fhc::pagenumberW),    std::u16string(fhc::statusW),
+        std::u16string(fhc::useridW),   std::u16string(fhc::documentnumberW)};
     return keys;
 }
 
@@ -269,19 +269,25 @@ const std::vector<std::string> &FaxHistoryViewData::destinationColumnKeys() {
 
 const std::vector<std::string> &FaxHistoryViewData::detailRowKeys() {
     TRACE_FUNCTION("FaxHistoryViewData::detailRowKeys");
-    static const std::vector<std::string> keys{
-        std::string(fhc::sendtime),       std::string(fhc::jobname),   std::string(fhc::pagenumber),
-        std::string(fhc::coverletterprint), std::string(fhc::status),  std::string(fhc::statusdetail),
-        std::string(),                    std::string(fhc::documentnumber), std::string(fhc::userid),
-        std::string(fhc::windowslogonusername), std::string(fhc::ipaddress)};
+    static const std::vector<std::string> keys{std::string(fhc::sendtime),
+                                               std::string(fhc::jobname),
+                                               std::string(fhc::pagenumber),
+                                               std::string(fhc::coverletterprint),
+                                               std::string(fhc::status),
+                                               std::string(fhc::statusdetail),
+                                               std::string(),
+                                               std::string(fhc::documentnumber),
+                                               std::string(fhc::userid),
+                                               std::string(fhc::windowslogonusername),
+                                               std::string(fhc::ipaddress)};
     return keys;
 }
 
 const std::vector<std::u16string> &FaxHistoryViewData::saveNumberChoices() {
     TRACE_FUNCTION("FaxHistoryViewData::saveNumberChoices");
     static const std::vector<std::u16string> choices{
-        std::u16string(fhc::savenum0W),   std::u16string(fhc::savenum50W),   std::u16string(fhc::savenum100W),
-        std::u16string(fhc::savenum200W), std::u16string(fhc::savenum500W),  std::u16string(fhc::savenum1000W),
+        std::u16string(fhc::savenum0W),    std::u16string(fhc::savenum50W),  std::u16string(fhc::savenum100W),
+        std::u16string(fhc::savenum200W),  std::u16string(fhc::savenum500W), std::u16string(fhc::savenum1000W),
         std::u16string(fhc::savenum10000W)};
     return choices;
 }

@@ -388,11 +388,10 @@ TEST_P(EscapedArgRoundTrip, SplitsBackToTheSameText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EscapedArgRoundTrip,
-    testing::Values(EscapedArgCase{"Empty", ""}, EscapedArgCase{"Plain", "abc"},
-                    EscapedArgCase{"OneQuote", "\""}, EscapedArgCase{"QuotesAround", "\"a b\""},
-                    EscapedArgCase{"BackslashEnd", "C:\\folder\\"}, EscapedArgCase{"TwoBackslashesEnd", "a\\\\"},
-                    EscapedArgCase{"OnlyBackslashes", "\\\\\\"}, EscapedArgCase{"BackslashStart", "\\a"},
-                    EscapedArgCase{"BackslashesBeforeQuote", "a\\\\\"b"},
+    testing::Values(EscapedArgCase{"Empty", ""}, EscapedArgCase{"Plain", "abc"}, EscapedArgCase{"OneQuote", "\""},
+                    EscapedArgCase{"QuotesAround", "\"a b\""}, EscapedArgCase{"BackslashEnd", "C:\\folder\\"},
+                    EscapedArgCase{"TwoBackslashesEnd", "a\\\\"}, EscapedArgCase{"OnlyBackslashes", "\\\\\\"},
+                    EscapedArgCase{"BackslashStart", "\\a"}, EscapedArgCase{"BackslashesBeforeQuote", "a\\\\\"b"},
                     EscapedArgCase{"BackslashQuoteEnd", "a\\\""}, EscapedArgCase{"QuoteBackslashEnd", "a\"\\"},
                     EscapedArgCase{"SpacesAndTabs", " a\tb  c\t"}, EscapedArgCase{"DoubledQuotes", "a\"\"b"},
                     EscapedArgCase{"NonAscii", "Faxé 東京 \xF0\x9F\x93\xA0\\"},

@@ -15,7 +15,6 @@ namespace {
 // notifier) never loads libcurl.
 struct Curl {
     decltype(&curl_global_init) globalInit = nullptr;
-    decltype(&curl_global_cleanup) globalCleanup = nullptr;
     decltype(&curl_easy_init) easyInit = nullptr;
     decltype(&curl_easy_setopt) easySetopt = nullptr;
     decltype(&curl_easy_perform) easyPerform = nullptr;
@@ -33,7 +32,6 @@ const Curl *curl() {
     static const Curl *const loaded = [] {
         static Curl entries;
         const bool whole = resolve(library, "curl_global_init", entries.globalInit) &&
-                           resolve(library, "curl_global_cleanup", entries.globalCleanup) &&
                            resolve(library, "curl_easy_init", entries.easyInit) &&
                            resolve(library, "curl_easy_setopt", entries.easySetopt) &&
                            resolve(library, "curl_easy_perform", entries.easyPerform) &&
@@ -43,10 +41,17 @@ const Curl *curl() {
     return loaded;
 }
 
-// Serialises every transfer of the process, libcurl's global set-up and clean-up included.
+// Serialises every transfer of the process.
 std::recursive_mutex &transferMutex() {
     static std::recursive_mutex mutex;
     return mutex;
+}
+
+// libcurl's global set-up is not thread-safe and costs more than a transfer: once per process, never undone, since
+// a clean-up while another thread starts a transfer would pull the state from under it.
+void initializeOnce(const Curl &library) {
+    static std::once_flag once;
+    std::call_once(once, [&library] { library.globalInit(CURL_GLOBAL_ALL); });
 }
 
 } // namespace
@@ -58,17 +63,20 @@ int FTP::getFile(const std::string &url, const std::string &userName, const std:
     const Curl *library = curl();
     if (!library)
         return CURLE_FAILED_INIT;
-    library->globalInit(CURL_GLOBAL_ALL);
+    initializeOnce(*library);
     CURL *curl = library->easyInit();
-    if (!curl) {
-        library->globalCleanup();
+    if (!curl)
         return CURLE_FAILED_INIT;
-    }
     const long timeout = NotifierSettings::get().ftpTimeoutSeconds;
+    // The transfers run on polling threads: no signal may be used for time-outs.
+    library->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     library->easySetopt(curl, CURLOPT_FTP_RESPONSE_TIMEOUT, timeout);
     library->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
     library->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     library->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
+    // A device that drips a byte now and then passes the speed limit for ever; the whole transfer is bounded so the
+    // transfer mutex never holds the other jobs of the process longer than this.
+    library->easySetopt(curl, CURLOPT_TIMEOUT, FTP::wholeTransferSeconds(timeout));
     library->easySetopt(curl, CURLOPT_URL, url.c_str());
     library->easySetopt(curl, CURLOPT_USERNAME, userName.c_str());
     library->easySetopt(curl, CURLOPT_PASSWORD, password.c_str());
@@ -76,7 +84,6 @@ int FTP::getFile(const std::string &url, const std::string &userName, const std:
     library->easySetopt(curl, CURLOPT_WRITEDATA, &bytes);
     const CURLcode code = library->easyPerform(curl);
     library->easyCleanup(curl);
-    library->globalCleanup();
     TRACE_INFO_FORMAT("FTP::getFile", " CURLcode: %d", static_cast<int>(code));
     return code;
 }

@@ -91,6 +91,11 @@ DeviceStep DeviceStep::delayed(int ms) const {
     result.json["delay_ms"] = ms;
     return result;
 }
+DeviceStep DeviceStep::dripping(int ms) const {
+    DeviceStep result = *this;
+    result.json["drip_ms"] = ms;
+    return result;
+}
 
 DeviceSimulator::DeviceSimulator(const std::string &settingsFile, const std::string &host) : host_(host) {
     writeScripts();

@@ -35,6 +35,7 @@ struct DeviceStep {
     static DeviceStep missing();
     static DeviceStep stall(); // never answers: the client's time-out ends the transfer
     DeviceStep delayed(int ms) const;
+    DeviceStep dripping(int ms) const; // one byte every ms milliseconds
 
     Json::Value json;
 };

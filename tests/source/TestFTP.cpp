@@ -70,6 +70,16 @@ TEST_F(FTPTest, AStalledDeviceEndsInTheTimeout) {
     EXPECT_TRUE(bytes.empty());
 }
 
+// A byte every 200 ms passes the speed limit for ever: only the bound of the whole transfer ends it.
+TEST_F(FTPTest, ADrippingDeviceEndsAtTheWholeTransferBound) {
+    device.script("drip", {DeviceStep::zeros(10000).dripping(200)});
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(fetch("drip", bytes), CURLE_OPERATION_TIMEDOUT);
+    EXPECT_LT(bytes.size(), 10000u);
+    ASSERT_TRUE(device.waitForTransfers("drip", 1));
+    EXPECT_EQ(device.transfers("drip").front().result, "incomplete");
+}
+
 TEST_F(FTPTest, NoServerGivesTheConnectError) {
     std::vector<uint8_t> bytes;
     // Port 1 on loopback: nothing listens there in a test machine.

@@ -11,6 +11,12 @@ public:
     ~FileDescriptor() { reset(); }
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
+    FileDescriptor(FileDescriptor &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
 
     void reset(int fd = -1) {
         if (fd_ >= 0)
@@ -18,6 +24,12 @@ public:
         fd_ = fd;
     }
     int get() const { return fd_; }
+    // Gives the descriptor up without closing it.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     bool valid() const { return fd_ >= 0; }
     // Closes now, so a failing close can be told.
     bool close() {

@@ -1,0 +1,175 @@
+#include "viewer/Help.h"
+
+#include "common/StringUtility.h"
+#include "platform/PrinterStore.h"
+#include "platform/Utf16LeText.h"
+#include "tests/TestSupport.h"
+#include "tests/help/HelpFiles.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testsupport::ScopedRoot;
+using testsupport::TempDir;
+using testsupport::ZipEntry;
+
+namespace {
+
+// A printer of the given driver; a v4 printer has a queue folder name.
+void makePrinter(const std::string &name, const std::u16string &driver, bool v4) {
+    ASSERT_TRUE(platform::addPrinter(name, ""));
+    platform::Printer printer;
+    ASSERT_TRUE(printer.open(name));
+    ASSERT_TRUE(printer.setDataEx("\\", "Printer Driver", platform::utf16LeBytes(driver)));
+    if (v4) {
+        ASSERT_TRUE(printer.setDataEx("\\", "PrintQueueV4DriverDirectory", platform::utf16LeBytes(u"Queue4")));
+    }
+}
+
+class HelpTest : public ::testing::Test {
+protected:
+    std::string archiveOf(const std::vector<ZipEntry> &entries) {
+        const std::string path = dir.path() + "/vr500hlp.hlz";
+        testsupport::writeZip(path, entries);
+        return path;
+    }
+    std::u16string extract(const std::vector<ZipEntry> &entries, const std::u16string &language = u"english") {
+        return Help().extractFile(language, fromUtf8(archiveOf(entries)), fromUtf8(target + "/"));
+    }
+    // Files below folder, relative to it.
+    static std::vector<std::string> filesBelow(const std::string &folder) {
+        std::vector<std::string> files;
+        if (fs::exists(folder))
+            for (const auto &entry : fs::recursive_directory_iterator(folder))
+                if (entry.is_regular_file())
+                    files.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    ScopedRoot root;
+    TempDir dir;
+    std::string target = dir.path() + "/out/help";
+};
+
+TEST_F(HelpTest, ExtractWritesTheFirstEntryOfTheLanguageInNameOrder) {
+    fs::create_directories(target);
+    const std::u16string path =
+        extract({{"vr500help_japanese.chm", "ja"}, {"b_english.chm", "b"}, {"A_English.chm", "a"}});
+    EXPECT_EQ(toUtf8(path), target + "/a_english.chm");
+    EXPECT_EQ(testsupport::readWholeFile(target + "/a_english.chm"), "a");
+    EXPECT_EQ(filesBelow(target), std::vector<std::string>{"a_english.chm"});
+}
+
+TEST_F(HelpTest, ACorruptEntryIsPassedOverForTheNext) {
+    fs::create_directories(target);
+    const std::u16string path =
+        extract({{"a_english.chm", std::string(3000, 'a'), false, true}, {"b_english.chm", "b"}});
+    EXPECT_EQ(toUtf8(path), target + "/b_english.chm");
+    EXPECT_EQ(filesBelow(target), std::vector<std::string>{"b_english.chm"});
+}
+
+TEST_F(HelpTest, EntriesNamedOutsideTheFolderAreNeverWritten) {
+    fs::create_directories(target);
+    const std::string outside = dir.path() + "/out/english.chm";
+    const std::u16string path = extract({{"../english.chm", "x"},
+                                         {"sub/../../english.chm", "x"},
+                                         {"/" + dir.path() + "/out/abs_english.chm", "x"},
+                                         {"..\\english.chm", "x"}});
+    EXPECT_EQ(path, u"");
+    EXPECT_EQ(filesBelow(dir.path() + "/out"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(outside));
+}
+
+TEST_F(HelpTest, AnEntryWithALongNameIsWrittenLikeAnyOther) {
+    fs::create_directories(target);
+    const std::string name = std::string(150, 'd') + "/" + std::string(150, 'e') + "/vr500help_english.chm";
+    const std::u16string path = extract({{name, "long"}});
+    EXPECT_EQ(toUtf8(path), target + "/" + name);
+    EXPECT_EQ(testsupport::readWholeFile(target + "/" + name), "long");
+}
+
+TEST_F(HelpTest, NoLanguageEntryOrNoArchiveGivesNoFile) {
+    fs::create_directories(target);
+    EXPECT_EQ(extract({{"vr500help_japanese.chm", "ja"}}), u"");
+    EXPECT_EQ(Help().extractFile(u"english", fromUtf8(dir.path() + "/missing.hlz"), fromUtf8(target + "/")), u"");
+    EXPECT_EQ(filesBelow(target), std::vector<std::string>{});
+}
+
+TEST_F(HelpTest, HelpFolderOfAPrinterFollowsItsDriverLayout) {
+    makePrinter("Fax Old", u"VR500 Fax", false);
+    makePrinter("Fax V4", u"VR500 Fax", true);
+    const std::string driver = root.path() + "/ProgramData/VORAN_DRV/VR500 Fax/";
+    EXPECT_EQ(toUtf8(Help().getHelpDir(u"Fax Old")), driver + "_common/dlz/help/");
+    EXPECT_EQ(toUtf8(Help().getHelpDir(u"Fax V4")), driver + "history/help/");
+    EXPECT_EQ(Help().getHelpDir(u"No Such Printer"), u"");
+    EXPECT_EQ(Help().getHelpFilePath(u"No Such Printer", u"english"), u"");
+    EXPECT_EQ(Help().getHelpFilePath(u"Fax Old", u""), u"");
+    EXPECT_EQ(Help().getHelpFilePath(u"", u"english"), u"");
+}
+
+TEST_F(HelpTest, OnlyTheFileNameIsMatchedAgainstTheLanguage) {
+    makePrinter("Fax", u"english-drivers", false);
+    const std::string shared = toUtf8(Help().getHelpDir(u"Fax"));
+    ASSERT_NE(shared, "");
+    testsupport::writeWholeFile((fs::create_directories(shared), shared + "vr500help_japanese.chm"), "ja");
+    testsupport::writeWholeFile(shared + "vr500help_English.chm", "case differs");
+    EXPECT_EQ(Help().getHelpFilePath(u"Fax", u"english"), u"");
+    EXPECT_EQ(toUtf8(Help().getHelpFilePath(u"Fax", u"japanese")), shared + "vr500help_japanese.chm");
+    testsupport::writeWholeFile(shared + "vr500help_english.chm", "en");
+    EXPECT_EQ(toUtf8(Help().getHelpFilePath(u"Fax", u"english")), shared + "vr500help_english.chm");
+}
+
+TEST_F(HelpTest, ALinkInTheSharedFolderIsPassedOverForTheUsersOwnFile) {
+    makePrinter("Fax", u"VR500 Fax", false);
+    const std::string shared = toUtf8(Help().getHelpDir(u"Fax"));
+    fs::create_directories(shared);
+    testsupport::writeWholeFile(dir.path() + "/planted.chm", "planted");
+    fs::create_symlink(dir.path() + "/planted.chm", shared + "vr500help_english.chm");
+    EXPECT_EQ(Help().getHelpFilePath(u"Fax", u"english"), u"");
+
+    const std::string own = toUtf8(Help::getUserHelpDir());
+    ASSERT_EQ(own, root.path() + "/session-" + std::to_string(::geteuid()) + "/help/");
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    testsupport::writeWholeFile(own + "vr500help_english.chm", "own");
+    EXPECT_EQ(toUtf8(Help().getHelpFilePath(u"Fax", u"english")), own + "vr500help_english.chm");
+}
+
+TEST_F(HelpTest, AFileOfAnotherUserInTheSharedFolderIsPassedOver) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to nobody";
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    makePrinter("Fax", u"VR500 Fax", false);
+    const std::string shared = toUtf8(Help().getHelpDir(u"Fax"));
+    fs::create_directories(shared);
+    const std::string planted = shared + "vr500help_english.chm";
+    testsupport::writeWholeFile(planted, "planted");
+    ASSERT_EQ(::chown(planted.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    EXPECT_EQ(Help().getHelpFilePath(u"Fax", u"english"), u"");
+    ASSERT_EQ(::chown(planted.c_str(), 0, 0), 0);
+    EXPECT_EQ(toUtf8(Help().getHelpFilePath(u"Fax", u"english")), planted);
+}
+
+TEST_F(HelpTest, AUserFolderOpenToOthersIsNotUsed) {
+    const std::string session = root.path() + "/session-" + std::to_string(::geteuid());
+    fs::create_directories(session + "/help");
+    fs::permissions(session + "/help", fs::perms(0777));
+    EXPECT_EQ(Help::getUserHelpDir(), u"");
+}
+
+TEST_F(HelpTest, WithoutAHelpWindowNothingIsShown) {
+    makePrinter("Fax", u"VR500 Fax", false);
+    const std::string own = toUtf8(Help::getUserHelpDir());
+    testsupport::writeWholeFile(own + "vr500help_english.chm", "own");
+    Help::setHelpWindow(nullptr);
+    EXPECT_FALSE(Help().showHelp(nullptr, u"Fax", u"/qelmadoc/IDH_FAXHISTORY_DLG.htm"));
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// Asks the viewer's help for a topic as the viewer does, from wherever this program is placed (the help archive is
+// found beside it). "path PRINTER" prints the help file's path; "show PRINTER TOPIC [TOPIC...]" shows each topic in
+// the help window and prints whether it was shown, the window's title and its first text line; with "--png FILE"
+// last, the screen is saved once the window is up.
+#include "catalog/MessageCatalog.h"
+#include "common/StringUtility.h"
+#include "platform/help/HtmlHelp.h"
+#include "viewer/Help.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void printWindow(QWidget *window) {
+    const auto *browser = qobject_cast<QTextBrowser *>(window);
+    if (!browser) {
+        std::printf("window: none\n");
+        return;
+    }
+    const QString text = browser->toPlainText().trimmed();
+    std::printf("window: %p\ntitle: %s\ntext: %s\n", static_cast<void *>(window),
+                browser->windowTitle().toStdString().c_str(), text.section(QChar('\n'), 0, 0).toStdString().c_str());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "path") == 0) {
+        std::printf("%s\n", toUtf8(Help().getHelpFilePath(fromUtf8(argv[2]), getUILanguageName())).c_str());
+        return 0;
+    }
+    if (argc < 4 || std::strcmp(argv[1], "show") != 0)
+        return 2;
+    QApplication app(argc, argv);
+    Help::setHelpWindow(platform::htmlHelpDisplayTopic);
+    std::vector<std::string> topics(argv + 3, argv + argc);
+    std::string png;
+    if (topics.size() >= 3 && topics[topics.size() - 2] == "--png") {
+        png = topics.back();
+        topics.resize(topics.size() - 2);
+    }
+    for (const std::string &topic : topics) {
+        const bool shown = Help().showHelp(nullptr, fromUtf8(argv[2]), fromUtf8(topic));
+        std::printf("shown: %d\n", shown ? 1 : 0);
+        printWindow(platform::currentHelpWindow());
+    }
+    std::fflush(stdout);
+    if (png.empty())
+        return 0;
+    QTimer::singleShot(1500, &app, [&] {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(png), "PNG");
+        app.quit();
+    });
+    return app.exec();
+}

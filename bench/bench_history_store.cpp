@@ -1,6 +1,5 @@
-// The history store beside the same SQL work done with plain sqlite3 calls (prepared statements) on a twin
-// database, in the same run. Each benchmark reports the store's time; the counters give both averages and their
-// ratio (store / sqlite3).
+// The history store beside the same SQL work done with plain sqlite3 calls on a twin database, in the same run. Each
+// benchmark reports the store's time; the counters give both averages and their ratio (store / sqlite3).
 #include "platform/PrinterStore.h"
 #include "platform/Utf16LeText.h"
 #include "source/FaxHistoryStorage.h"
@@ -16,6 +15,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -149,6 +149,13 @@ private:
     std::vector<sqlite3_stmt *> statements;
 };
 
+FieldMap rowOf(int count, char **values, char **names) {
+    FieldMap fields;
+    for (int i = 0; i < count; ++i)
+        fields.emplace(names[i], values[i] ? values[i] : "");
+    return fields;
+}
+
 // The store's statements with plain sqlite3 calls: the same transactions, the same prune and vacuum.
 class PlainHistory {
 public:
@@ -177,6 +184,37 @@ public:
         }
         connection.exec("COMMIT;");
         prune();
+    }
+
+    // What getHistory returns, with the least code: both queries through sqlite3_exec, every row built once as a
+    // FieldMap in its callback and each destination put straight into its job.
+    std::vector<JobInfo> readJobs() {
+        struct Target {
+            std::vector<JobInfo> jobs;
+            std::unordered_map<std::string, size_t> byTrackid;
+        } target;
+        const auto job = [](void *data, int count, char **values, char **names) {
+            auto *target = static_cast<Target *>(data);
+            JobInfo info;
+            info.jobinfo = rowOf(count, values, names);
+            target->byTrackid.emplace(info.jobinfo["trackid"], target->jobs.size());
+            target->jobs.push_back(std::move(info));
+            return 0;
+        };
+        const auto destination = [](void *data, int count, char **values, char **names) {
+            auto *target = static_cast<Target *>(data);
+            FieldMap fields = rowOf(count, values, names);
+            const auto owner = target->byTrackid.find(fields["trackid"]);
+            if (owner != target->byTrackid.end())
+                target->jobs[owner->second].destinations.push_back(std::move(fields));
+            return 0;
+        };
+        connection.exec("BEGIN IMMEDIATE;");
+        if (sqlite3_exec(connection.db, "SELECT * FROM jobHistory;", job, &target, nullptr) != SQLITE_OK ||
+            sqlite3_exec(connection.db, "SELECT * FROM Destination;", destination, &target, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(connection.db));
+        connection.exec("COMMIT;");
+        return std::move(target.jobs);
     }
 
     size_t readAll() {
@@ -319,11 +357,13 @@ void BM_AddJob(benchmark::State &state) {
     report(state, storeSeconds, plainSeconds);
 }
 
-// Every job of a history of 10000 jobs with 3 destinations each.
+// Every job of a history of 10000 jobs with 3 destinations each. ratio is against bare sqlite3 filling the same
+// containers (sqlite3_ms); ratio_flat against prepared statements reading flat rows of texts (sqlite3_flat_ms).
 void BM_GetHistory(benchmark::State &state) {
     Twins &twins = twinsFor(10000, 3, 10000);
     double storeSeconds = 0;
     double plainSeconds = 0;
+    double flatSeconds = 0;
     for (auto _ : state) {
         const auto storeStart = Clock::now();
         const auto jobs = twins.storage->getHistory("", "");
@@ -331,12 +371,20 @@ void BM_GetHistory(benchmark::State &state) {
         if (jobs.size() != 10000)
             state.SkipWithError("getHistory lost jobs");
         const auto plainStart = Clock::now();
-        benchmark::DoNotOptimize(twins.plain->readAll());
+        const auto plainJobs = twins.plain->readJobs();
         plainSeconds += secondsSince(plainStart);
+        if (plainJobs.size() != jobs.size() || plainJobs.front().destinations != jobs.front().destinations)
+            state.SkipWithError("the baseline read something else");
+        const auto flatStart = Clock::now();
+        benchmark::DoNotOptimize(twins.plain->readAll());
+        flatSeconds += secondsSince(flatStart);
         state.SetIterationTime(storeTime);
         storeSeconds += storeTime;
     }
     report(state, storeSeconds, plainSeconds);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["sqlite3_flat_ms"] = flatSeconds * 1000 / iterations;
+    state.counters["ratio_flat"] = flatSeconds > 0 ? storeSeconds / flatSeconds : 0;
 }
 
 } // namespace

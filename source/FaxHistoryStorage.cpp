@@ -238,11 +238,15 @@ std::vector<JobInfo> FaxHistoryStorage::getHistory(const std::string &column, co
 
     std::vector<JobInfo> history;
     history.reserve(jobs.size());
+    const std::string trackidColumn(fhc::trackid);
     for (auto &row : jobs) {
         JobInfo info;
-        const auto [first, last] = destinations.equal_range(row[std::string(fhc::trackid)]);
-        for (auto it = first; it != last; ++it)
-            info.destinations.push_back(it->second);
+        // The keyed rows are this function's own: each destination moves into its job.
+        if (const auto trackid = row.find(trackidColumn); trackid != row.end()) {
+            const auto [first, last] = destinations.equal_range(trackid->second);
+            for (auto it = first; it != last; ++it)
+                info.destinations.push_back(std::move(it->second));
+        }
         info.jobinfo = std::move(row);
         history.push_back(std::move(info));
     }

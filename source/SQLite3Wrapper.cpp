@@ -10,6 +10,8 @@ namespace {
 struct HashMapTarget {
     const std::string &keyColumn;
     SQLite3Wrapper::KeyedRows &rows;
+    // The row inserted last: rows of one key mostly come one after another.
+    SQLite3Wrapper::KeyedRows::iterator last;
 };
 
 // The first of two columns with one name wins, as the row map keeps the first value.
@@ -29,18 +31,20 @@ int getTableCallback(void *userData, int count, char **values, char **names) {
     return 0;
 }
 
-// A plain insert of an equal key goes before the present ones; inserting after the last of them keeps
-// the delivery order.
-void appendKeyed(SQLite3Wrapper::KeyedRows &rows, const std::string &key, FieldMap row) {
+// A plain insert of an equal key goes before the present ones; inserting after the last of them keeps the delivery
+// order. The last row inserted is that place whenever the key repeats at once, so only a key that comes back later
+// walks its equal rows.
+SQLite3Wrapper::KeyedRows::iterator appendKeyed(HashMapTarget &target, std::string key, FieldMap row) {
+    auto &rows = target.rows;
+    if (target.last != rows.end() && target.last->first == key)
+        return rows.emplace_hint(target.last, std::move(key), std::move(row));
     auto [first, last] = rows.equal_range(key);
-    if (first == last) {
-        rows.emplace(key, std::move(row));
-        return;
-    }
+    if (first == last)
+        return rows.emplace(std::move(key), std::move(row));
     auto lastEqual = first;
     for (auto it = first; it != last; ++it)
         lastEqual = it;
-    rows.emplace_hint(lastEqual, key, std::move(row));
+    return rows.emplace_hint(lastEqual, std::move(key), std::move(row));
 }
 
 int getHashMapCallback(void *userData, int count, char **values, char **names) {
@@ -51,8 +55,8 @@ int getHashMapCallback(void *userData, int count, char **values, char **names) {
     const auto key = row.find(target->keyColumn);
     if (key == row.end() || key->second.empty())
         return 0;
-    const std::string keyValue = key->second;
-    appendKeyed(target->rows, keyValue, std::move(row));
+    std::string keyValue = key->second;
+    target->last = appendKeyed(*target, std::move(keyValue), std::move(row));
     return 0;
 }
 
@@ -120,7 +124,7 @@ bool SQLite3Wrapper::getTable(const std::string &sql, RowList &rows) {
 
 bool SQLite3Wrapper::getHashMap(const std::string &sql, const std::string &keyColumn, KeyedRows &rows) {
     TRACE_FUNCTION("SQLite3Wrapper::getHashMap");
-    HashMapTarget target{keyColumn, rows};
+    HashMapTarget target{keyColumn, rows, rows.end()};
     return run(sql, getHashMapCallback, &target);
 }
 

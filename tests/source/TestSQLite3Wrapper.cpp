@@ -116,6 +116,33 @@ TEST_F(SQLite3WrapperTest, GetScalarGivesTheFirstValueOfTheLastRow) {
     EXPECT_EQ(untouched, "before");
 }
 
+// Rows of one key one after another (a job's destinations), across rehashes, and a key that comes back after another.
+TEST_F(SQLite3WrapperTest, GetHashMapKeepsTheOrderOfRunsOfOneKey) {
+    ASSERT_TRUE(db.exec("CREATE TABLE d (trackid TEXT, n INTEGER);"));
+    std::string inserts = "BEGIN;";
+    for (int n = 0; n < 600; ++n)
+        inserts +=
+            "INSERT INTO d VALUES ('job" + std::to_string(n < 500 ? n / 5 : 7) + "', " + std::to_string(n) + ");";
+    ASSERT_TRUE(db.exec(inserts + "COMMIT;"));
+
+    SQLite3Wrapper::KeyedRows rows;
+    ASSERT_TRUE(db.getHashMap("SELECT * FROM d ORDER BY n;", "trackid", rows));
+    ASSERT_EQ(rows.size(), 600u);
+    for (int key = 0; key < 100; ++key) {
+        auto [first, last] = rows.equal_range("job" + std::to_string(key));
+        std::vector<int> order;
+        for (auto it = first; it != last; ++it)
+            order.push_back(std::stoi(it->second.at("n")));
+        std::vector<int> expected;
+        for (int n = 5 * key; n < 5 * key + 5; ++n)
+            expected.push_back(n);
+        if (key == 7)
+            for (int n = 500; n < 600; ++n)
+                expected.push_back(n);
+        ASSERT_EQ(order, expected) << "key " << key;
+    }
+}
+
 TEST_F(SQLite3WrapperTest, GetHashMapSkipsRowsWithoutAKeyAndKeepsTheOrderOfEqualKeys) {
     ASSERT_TRUE(db.exec("CREATE TABLE d (trackid TEXT, n INTEGER);"));
     std::string inserts = "BEGIN;";

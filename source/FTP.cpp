@@ -5,6 +5,7 @@
 #include "source/NotifierSettings.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <curl/curl.h>
 #include <limits>
 #include <mutex>
@@ -41,10 +42,40 @@ const Curl *curl() {
     return loaded;
 }
 
-// Serialises every transfer of the process.
-std::recursive_mutex &transferMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+// Serialises every transfer of the process. The turn is waited for on a condition, so a caller that is stopped while
+// it waits leaves at once instead of running one more transfer behind all the others.
+class TransferTurn {
+public:
+    bool take(const std::atomic<bool> *stop) {
+        std::unique_lock<std::mutex> lock(waitMutex);
+        turnFree.wait(lock, [&] { return stopped(stop) || transferMutex.try_lock(); });
+        if (!stopped(stop))
+            return true;
+        // try_lock is not reached once stopped, so nothing is held; the wake-up this caller may have taken goes on.
+        turnFree.notify_one();
+        return false;
+    }
+    void give() {
+        transferMutex.unlock();
+        { const std::lock_guard<std::mutex> lock(waitMutex); }
+        turnFree.notify_one();
+    }
+    void wakeAll() {
+        { const std::lock_guard<std::mutex> lock(waitMutex); }
+        turnFree.notify_all();
+    }
+
+private:
+    static bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
+
+    std::recursive_mutex transferMutex;
+    std::mutex waitMutex;
+    std::condition_variable turnFree;
+};
+
+TransferTurn &transferTurn() {
+    static TransferTurn turn;
+    return turn;
 }
 
 // libcurl's global set-up is not thread-safe and costs more than a transfer: once per process, never undone, since
@@ -54,12 +85,28 @@ void initializeOnce(const Curl &library) {
     std::call_once(once, [&library] { library.globalInit(CURL_GLOBAL_ALL); });
 }
 
+static_assert(FTP::stoppedCode == CURLE_ABORTED_BY_CALLBACK);
+
 } // namespace
 
 int FTP::getFile(const std::string &url, const std::string &userName, const std::string &password,
-                 std::vector<uint8_t> &bytes) {
+                 std::vector<uint8_t> &bytes, const std::atomic<bool> *stop) {
     TRACE_FUNCTION("FTP::getFile");
-    const std::lock_guard<std::recursive_mutex> lock(transferMutex());
+    if (!transferTurn().take(stop))
+        return stoppedCode;
+    struct Held {
+        ~Held() { transferTurn().give(); }
+    } held;
+    return transfer(url, userName, password, bytes);
+}
+
+void FTP::wakeWaiting() {
+    TRACE_FUNCTION("FTP::wakeWaiting");
+    transferTurn().wakeAll();
+}
+
+int FTP::transfer(const std::string &url, const std::string &userName, const std::string &password,
+                  std::vector<uint8_t> &bytes) {
     const Curl *library = curl();
     if (!library)
         return CURLE_FAILED_INIT;

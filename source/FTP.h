@@ -1,6 +1,7 @@
 // Download of one file from an FTP server into memory. All downloads of a process run one at a time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,9 +15,20 @@ public:
     // The bound of one whole transfer for a time-out setting: connect and every response wait fit in it twice.
     static constexpr long wholeTransferSeconds(long timeoutSeconds) { return 2 * timeoutSeconds; }
 
-    // Appends the file's bytes to bytes; returns the libcurl result code (0 on success).
+    // What a caller gets that was stopped before its transfer began (CURLE_ABORTED_BY_CALLBACK).
+    static constexpr int stoppedCode = 42;
+
+    // Appends the file's bytes to bytes; returns the libcurl result code (0 on success). A caller whose stop flag is
+    // set while it waits for its turn gets stoppedCode without a transfer.
     static int getFile(const std::string &url, const std::string &userName, const std::string &password,
-                       std::vector<uint8_t> &bytes);
+                       std::vector<uint8_t> &bytes, const std::atomic<bool> *stop = nullptr);
+    // Lets the callers waiting for their turn look at their stop flags again.
+    static void wakeWaiting();
     // libcurl's write callback; userData is the caller's byte list.
     static std::size_t ftpWriteCallback(char *data, std::size_t size, std::size_t count, void *userData);
+
+private:
+    // One transfer, run while the caller holds the turn.
+    static int transfer(const std::string &url, const std::string &userName, const std::string &password,
+                        std::vector<uint8_t> &bytes);
 };

@@ -143,7 +143,14 @@ bool JobStatus::recieveStatusChange(StatusChangeCallback callback) {
 
 void JobStatus::interrupt() {
     TRACE_FUNCTION("JobStatus::interrupt");
-    interrupted.exchange(true);
+    {
+        // Set under the sleep lock, so a thread between its test and its wait cannot miss the wake-up.
+        const std::lock_guard<std::mutex> lock(sleepMutex);
+        interrupted.exchange(true);
+    }
+    wakeUp.notify_all();
+    // It may be waiting for its turn to transfer instead.
+    FTP::wakeWaiting();
 }
 
 bool JobStatus::isPolling() const {
@@ -191,7 +198,10 @@ void JobStatus::pollStatus(StatusChangeCallback callback) {
     TRACE_FUNCTION("JobStatus::pollStatus");
     try {
         while (!isFinalNow() && !interrupted.load()) {
-            const StatusInfo reading = getFaxSendResult();
+            bool fetched = true;
+            const StatusInfo reading = getFaxSendResult(fetched);
+            if (!fetched)
+                break;
             updateErrorRetryCount(reading);
             if (updateStatus(reading) && callback)
                 callback(trackid, reading);
@@ -205,11 +215,12 @@ void JobStatus::pollStatus(StatusChangeCallback callback) {
     finished.store(true);
 }
 
-StatusInfo JobStatus::getFaxSendResult() const {
+StatusInfo JobStatus::getFaxSendResult(bool &fetched) const {
     TRACE_FUNCTION("JobStatus::getFaxSendResult");
     const NotifierSettings &settings = NotifierSettings::get();
     std::vector<uint8_t> bytes;
-    const int code = FTP::getFile(url, settings.ftpUser, settings.ftpPassword, bytes);
+    const int code = FTP::getFile(url, settings.ftpUser, settings.ftpPassword, bytes, &interrupted);
+    fetched = !(code == FTP::stoppedCode && interrupted.load());
     if (code != 0 || bytes.empty())
         return StatusInfo::communicationError();
     return convertStatus(bytes);
@@ -270,10 +281,13 @@ bool JobStatus::isFinalNow() const {
     return isFinalState(current.status);
 }
 
+// Slice by slice, as the waits are counted; an interrupt ends the wait at once, not at the end of its slice.
 void JobStatus::sleepSlices(unsigned count) {
     const auto slice = std::chrono::milliseconds(NotifierSettings::get().timeSliceMs);
-    for (unsigned i = 0; i < count && !interrupted.load(); ++i) {
-        std::this_thread::sleep_for(slice);
+    std::unique_lock<std::mutex> lock(sleepMutex);
+    for (unsigned i = 0; i < count; ++i) {
+        if (wakeUp.wait_for(lock, slice, [this] { return interrupted.load(); }))
+            return;
         ++sleptSliceCount;
     }
 }

@@ -5,6 +5,7 @@
 #include "source/StatusInfo.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -47,7 +48,8 @@ public:
 private:
     void initURL();
     void pollStatus(StatusChangeCallback callback);
-    StatusInfo getFaxSendResult() const;
+    // fetched is false when the poller was stopped before its transfer began: there is no reading then.
+    StatusInfo getFaxSendResult(bool &fetched) const;
     void updateErrorRetryCount(const StatusInfo &reading);
     bool updateStatus(const StatusInfo &reading);
     bool isFinalNow() const;
@@ -63,4 +65,7 @@ private:
     mutable std::recursive_mutex mutex;
     std::thread thread;
     std::atomic<bool> finished{false};
+    // Wakes a sleeping polling thread as soon as it is interrupted.
+    std::mutex sleepMutex;
+    std::condition_variable wakeUp;
 };

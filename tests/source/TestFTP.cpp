@@ -3,6 +3,8 @@
 #include "tests/DeviceSimulator.h"
 #include "tests/TestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -106,6 +108,44 @@ TEST_F(FTPTest, ConcurrentDownloadsRunOneAfterAnother) {
     ASSERT_EQ(transfers.size(), static_cast<std::size_t>(threads));
     for (std::size_t i = 1; i < transfers.size(); ++i)
         EXPECT_GE(transfers[i].start, transfers[i - 1].end) << "transfers " << i - 1 << " and " << i << " overlap";
+}
+
+// A caller stopped while another transfer holds the turn leaves without a transfer; one not stopped still gets its
+// turn after it.
+TEST_F(FTPTest, AStoppedWaiterLeavesWithoutATransfer) {
+    device.script("slow", {DeviceStep::record(0).delayed(400)});
+    device.script("stopped", {DeviceStep::record(0)});
+    device.script("after", {DeviceStep::record(0)});
+    std::thread holder([this] {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(fetch("slow", bytes), CURLE_OK);
+    });
+    // Long enough for the holder to take the turn; its transfer lasts far longer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<bool> stop{false};
+    int stoppedCode = -1;
+    int afterCode = -1;
+    std::thread stopped([&] {
+        std::vector<uint8_t> bytes;
+        stoppedCode =
+            FTP::getFile(device.url("stopped"), testsupport::deviceUser, testsupport::devicePassword, bytes, &stop);
+    });
+    std::thread after([&] {
+        std::vector<uint8_t> bytes;
+        afterCode = fetch("after", bytes);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop = true;
+    FTP::wakeWaiting();
+    stopped.join();
+    EXPECT_EQ(stoppedCode, FTP::stoppedCode);
+    // It left while the holder's transfer still ran.
+    EXPECT_TRUE(device.transfers("slow").empty());
+    holder.join();
+    after.join();
+    EXPECT_EQ(afterCode, CURLE_OK);
+    EXPECT_TRUE(device.transfers("stopped").empty());
+    EXPECT_EQ(device.transfers("after").size(), 1u);
 }
 
 TEST(FTPWriteCallback, AppendsUpToTheLimitAndRefusesBadArguments) {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using testsupport::DeviceStep;
 using Rows = std::vector<std::vector<std::string>>;
@@ -222,6 +224,28 @@ TEST_F(FaxHistoryTest, DestructionInterruptsSleepingJobsAtTheirNextSlice) {
     EXPECT_LT(during, 600u);
     for (const auto &trackid : trackids)
         EXPECT_EQ(device.transfers(trackid).size(), 1u) << trackid;
+}
+
+// Jobs queued behind another job's transfer when the history goes make no transfer and store nothing; the transfer
+// in progress runs to its end.
+TEST_F(FaxHistoryTest, DestructionStopsJobsWaitingForTheirTransfer) {
+    device.script("zbusy", {DeviceStep::record(0x70, 1, 9).delayed(500)});
+    ASSERT_TRUE(history->addJob(job("zbusy"), ignore()));
+    // The first job has the transfer turn well before the others ask for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Destroyed in track id order: these before the job in its transfer.
+    const std::vector<std::string> queued = {"q1", "q2", "q3"};
+    for (const auto &trackid : queued) {
+        device.script(trackid, {DeviceStep::record(0x00, 1, 9)});
+        ASSERT_TRUE(history->addJob(job(trackid), ignore()));
+    }
+    history.reset();
+    EXPECT_EQ(device.transfers("zbusy").size(), 1u);
+    EXPECT_EQ(storedStatus("zbusy"), (Rows{{"sending", ""}}));
+    for (const auto &trackid : queued) {
+        EXPECT_TRUE(device.transfers(trackid).empty()) << trackid;
+        EXPECT_EQ(storedStatus(trackid), (Rows{{"", ""}})) << trackid;
+    }
 }
 
 } // namespace

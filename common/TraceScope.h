@@ -30,4 +30,6 @@ private:
 #define TRACE_INFO_FORMAT(name, ...)                                                                                   \
     traceLogFormat(TRACE_LEVEL_INFORMATION, TRACE_FLAG_1, __FILE__, __LINE__, name, __VA_ARGS__)
 #define TRACE_ERROR_IN(name, text) traceLog(TRACE_LEVEL_ERROR, TRACE_FLAG_1, __FILE__, __LINE__, name, text)
+#define TRACE_ERROR_FORMAT(name, ...)                                                                                  \
+    traceLogFormat(TRACE_LEVEL_ERROR, TRACE_FLAG_1, __FILE__, __LINE__, name, __VA_ARGS__)
 #define TRACE_UNKNOWN_EXCEPTION(name) TRACE_ERROR_IN(name, "Unknown exception.")

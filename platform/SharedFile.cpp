@@ -17,7 +17,8 @@ bool ensureSharedFile(const std::string &path) {
     if (!fd.valid())
         return false;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    // A second name could be another user's file linked in, which the mode change would open to everyone.
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
         return false;
     if ((st.st_mode & 0666) == 0666)
         return true;

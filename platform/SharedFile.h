@@ -8,7 +8,7 @@ namespace platform {
 
 // Makes path a regular file every user may read and write (mode 0666 whatever the umask): created empty when
 // missing, an existing file of this user gets that mode. False for a symbolic link, another kind of file, or a file
-// of another user that is not open to everyone.
+// of another user that is not open to everyone, or one with a second name (a hard link).
 bool ensureSharedFile(const std::string &path);
 
 } // namespace platform

@@ -147,7 +147,11 @@ bool FaxHistoryStorage::initialize() {
         // Another user's notifier writes the same file, and SQLite gives its journal the database's mode.
         std::string file = saveFolder;
         file += databaseFileName;
-        platform::ensureSharedFile(file);
+        if (!platform::ensureSharedFile(file)) {
+            TRACE_ERROR_IN("FaxHistoryStorage::initialize",
+                           "The history database is a link, no regular file of its own, or not open to every user.");
+            return false;
+        }
         database = std::make_unique<SQLite3Wrapper>();
         if (!database->open(file))
             return false;

@@ -1,8 +1,10 @@
 #include "source/SQLite3Wrapper.h"
 
 #include "common/TraceScope.h"
+#include "platform/NoFollowOpen.h"
 
 #include <iterator>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace {
@@ -67,6 +69,22 @@ int getScalarCallback(void *userData, int count, char **values, char **) {
     return 0;
 }
 
+int openForSQLite(const char *path, int flags, int mode) {
+    return platform::openNoFollow(path, flags, static_cast<mode_t>(mode));
+}
+
+// The history folder is writable by every user, who could plant a link at the database or at the journal, WAL or
+// shared-memory file beside it. Every file SQLite opens in this process (each connection, each side file) goes
+// through one open that follows no link, so no check and open can be raced apart.
+bool installNoFollowOpen() {
+    static const bool installed = [] {
+        sqlite3_vfs *vfs = sqlite3_vfs_find("unix");
+        return vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall &&
+               vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openForSQLite)) == SQLITE_OK;
+    }();
+    return installed;
+}
+
 } // namespace
 
 SQLite3Wrapper::SQLite3Wrapper() {
@@ -82,8 +100,16 @@ bool SQLite3Wrapper::open(const std::string &path) {
     TRACE_FUNCTION("SQLite3Wrapper::open");
     if (db)
         return false;
+    if (!installNoFollowOpen()) {
+        TRACE_ERROR_IN("SQLite3Wrapper::open", "SQLite's file opens cannot be kept from following links.");
+        return false;
+    }
     sqlite3 *handle = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // SQLite resolves links in the path itself before it opens anything: NOFOLLOW makes a link there a failure.
+    const int result = sqlite3_open_v2(path.c_str(), &handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (result != SQLITE_OK) {
+        TRACE_ERROR_FORMAT("SQLite3Wrapper::open", "The database cannot be opened (SQLite result %d).", result);
         sqlite3_close(handle);
         return false;
     }

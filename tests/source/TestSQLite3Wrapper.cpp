@@ -8,6 +8,7 @@
 #include <functional>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,40 @@ TEST(SQLite3WrapperClosed, OpenCreatesAFileOnlyInAnExistingFolder) {
     SQLite3Wrapper fresh;
     ASSERT_TRUE(fresh.open(dir.path() + "/new.db"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() + "/new.db"));
+}
+
+// A link or a second name at the database or a file beside it is never written through; a FIFO never blocks.
+TEST(SQLite3WrapperClosed, NoFileIsOpenedThroughALinkOrASecondName) {
+    TempDir dir;
+    const std::string target = dir.path() + "/target";
+    const struct {
+        const char *name;
+        std::function<void(const std::string &)> plant;
+    } cases[] = {
+        {"symbolic link", [&](const std::string &at) { std::filesystem::create_symlink(target, at); }},
+        {"hard link", [&](const std::string &at) { std::filesystem::create_hard_link(target, at); }},
+        {"fifo", [](const std::string &at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+    };
+    for (const auto &c : cases) {
+        for (const std::string suffix : {"", "-journal"}) {
+            SCOPED_TRACE(std::string(c.name) + " at test.db" + suffix);
+            const std::string path = dir.path() + "/test.db";
+            std::filesystem::remove(path);
+            std::filesystem::remove(path + "-journal");
+            testsupport::writeWholeFile(target, "");
+            if (!suffix.empty()) {
+                SQLite3Wrapper creator;
+                ASSERT_TRUE(creator.open(path));
+                ASSERT_TRUE(creator.exec("CREATE TABLE t (v TEXT);"));
+            }
+            c.plant(path + suffix);
+            SQLite3Wrapper db;
+            const bool written = db.open(path) && db.exec("CREATE TABLE IF NOT EXISTS t (v TEXT);") &&
+                                 db.exec("INSERT INTO t VALUES ('x');");
+            EXPECT_FALSE(written);
+            EXPECT_EQ(std::filesystem::file_size(target), 0u);
+        }
+    }
 }
 
 TEST_F(SQLite3WrapperTest, SecondOpenFailsAndKeepsTheFirstConnection) {

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Shows the help topics of the built help archive in the help window under Xvfb and saves each screen as a PNG in
+# build/screenshots/, for a person to look at: English and Japanese, both topics.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$PWD/build
+[ -f "$build/vr500hlp.hlz" ] && [ -x "$build/bin/help_probe" ] || scripts/setup.sh
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The probe placed as the viewer is installed, with the help archive in the folder above it.
+mkdir -p "$work/install/bin" "$work/root" "$build/screenshots"
+install -m 0755 "$build/bin/help_probe" "$work/install/bin/vr500zkv"
+cp "$build/vr500hlp.hlz" "$work/install/"
+export VR500_ROOT=$work/root
+"$build/bin/vr500printer" add "Fax" --driver "VR500 Fax" >/dev/null
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 800x640x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+
+for locale in en_US.UTF-8 ja_JP.UTF-8; do
+    language=${locale%%_*}
+    for topic in IDH_FAXHISTORY_DLG IDH_SAVESETTINGS_DLG; do
+        out=$build/screenshots/help_${language}_${topic}.png
+        DISPLAY=$display QT_QPA_PLATFORM=xcb LC_ALL=$locale "$work/install/bin/vr500zkv" show Fax \
+            "/qelmadoc/$topic.htm" --png "$out" | grep -E "^(shown|title):"
+        echo "saved $out"
+    done
+done

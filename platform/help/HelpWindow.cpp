@@ -39,7 +39,9 @@ HelpWindow::~HelpWindow() = default;
 bool HelpWindow::showTopic(const std::string &path, const std::string &topic) {
     std::unique_ptr<ChmFile> file = ChmFile::open(path);
     const QUrl url = topicUrl(topic);
-    if (!file || !file->contains(objectPathOf(url)))
+    std::string page;
+    // A topic that cannot be read whole would leave the window showing the one before.
+    if (!file || !file->read(objectPathOf(url), page))
         return false;
     file_ = std::move(file);
     // The same address again must still read the (possibly other) file.

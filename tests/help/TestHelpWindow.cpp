@@ -94,6 +94,19 @@ TEST_F(HelpWindowTest, AnOwnedWindowIsShownOverItsOwnerAndGoesWithIt) {
     EXPECT_EQ(again->parentWidget(), nullptr);
 }
 
+// chmlib divides by the LZX window size it reads from the file: a window size of 0 crashes it.
+TEST_F(HelpWindowTest, AHelpFileThatCrashesItsReaderIsRefusedAndTheProgramLivesOn) {
+    TempDir dir;
+    std::string bytes = testsupport::readWholeFile(english);
+    const auto control = bytes.find("LZXC");
+    ASSERT_NE(control, std::string::npos);
+    bytes.replace(control + 12, 4, std::string(4, '\0'));
+    testsupport::writeWholeFile(dir.path() + "/damaged.chm", bytes);
+    EXPECT_EQ(platform::ChmFile::open(dir.path() + "/damaged.chm"), nullptr);
+    EXPECT_EQ(show(nullptr, dir.path() + "/damaged.chm", "/qelmadoc/IDH_A.htm"), nullptr);
+    EXPECT_NE(show(nullptr, english, "/qelmadoc/IDH_A.htm"), nullptr);
+}
+
 TEST_F(HelpWindowTest, NothingIsShownForAMissingFileOrTopic) {
     TempDir dir;
     testsupport::writeWholeFile(dir.path() + "/not.chm", "not a help file");

@@ -1,0 +1,190 @@
+// Random-mutation run over the help archive reader and the help window's page loading: mutated copies of real
+// archives and compiled help files made at start, each read as the viewer reads them. Meant for the sanitizer
+// build: a finding ends the run with the sanitizer's report, and the input is left in FOLDER/last-input.
+//   help_fuzz [--inputs N] [--seed S] [--keep FOLDER]
+//   help_fuzz --replay FILE      reads one input again (an archive when it starts with "PK")
+#include "common/StringUtility.h"
+#include "platform/help/HelpWindow.h"
+#include "tests/TestSupport.h"
+#include "tests/help/HelpFiles.h"
+#include "viewer/Help.h"
+#include "viewer/ZipAccess.h"
+
+#include <QApplication>
+#include <QTextDocument>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ZipEntry;
+
+class Mutator {
+public:
+    explicit Mutator(unsigned seed) : random_(seed) {}
+
+    std::string mutate(std::string bytes) {
+        const int steps = 1 + below(8);
+        for (int i = 0; i < steps; ++i)
+            step(bytes);
+        return bytes;
+    }
+
+private:
+    int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+
+    void step(std::string &bytes) {
+        if (bytes.empty()) {
+            bytes.push_back(static_cast<char>(below(256)));
+            return;
+        }
+        const size_t at = random_() % bytes.size();
+        static const uint32_t interesting[] = {0,      1,      0x7F,    0x80,       0xFF,      0x100,
+                                               0x7FFF, 0xFFFF, 0x10000, 0x7FFFFFFF, 0xFFFFFFFF};
+        switch (below(8)) {
+        case 0:
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << below(8)));
+            break;
+        case 1:
+            bytes[at] = static_cast<char>(below(256));
+            break;
+        case 2: { // a little-endian field of 2 or 4 bytes set to a boundary value
+            const uint32_t value = interesting[below(std::size(interesting))];
+            const size_t width = below(2) ? 2 : 4;
+            for (size_t k = 0; k < width && at + k < bytes.size(); ++k)
+                bytes[at + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
+            break;
+        }
+        case 3:
+            bytes.insert(at, std::string(1 + below(16), static_cast<char>(below(256))));
+            break;
+        case 4:
+            bytes.erase(at, 1 + below(64));
+            break;
+        case 5: { // a piece copied elsewhere
+            const size_t length = std::min<size_t>(1 + below(64), bytes.size() - at);
+            const std::string piece = bytes.substr(at, length);
+            bytes.insert(random_() % bytes.size(), piece);
+            break;
+        }
+        case 6:
+            bytes.resize(at);
+            break;
+        default:
+            bytes[at] = static_cast<char>(interesting[below(5)]);
+            break;
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+long opened = 0; // inputs that were read as an archive or shown as a help file, not refused
+
+void readArchive(const std::string &path, const std::string &unpackFolder) {
+    if (auto zip = ZipAccess::create(fromUtf8(path))) {
+        ++opened;
+        std::string bytes;
+        zip->readEntry(u"vr500help_english.chm", bytes); // looked up before any list
+        zip->getEntryTime(u"vr500help_english.chm");
+        int read = 0;
+        for (const std::u16string &name : zip->getEntryNames()) {
+            if (++read > 16)
+                break;
+            zip->readEntry(name, bytes);
+            zip->getEntryTime(name);
+        }
+        for (const auto &entry : zip->getEntryMap())
+            zip->readEntryAt(entry.second, bytes);
+    }
+    Help().extractFile(u"english", fromUtf8(path), fromUtf8(unpackFolder));
+    std::filesystem::remove_all(unpackFolder);
+}
+
+void readHelpFile(platform::HelpWindow &window, const std::string &path) {
+    if (!window.showTopic(path, "/qelmadoc/IDH_A.htm"))
+        return;
+    ++opened;
+    window.toPlainText();
+    window.loadResource(QTextDocument::ImageResource, QUrl("images/dot.png"));
+    window.loadResource(QTextDocument::StyleSheetResource, QUrl("style.css"));
+    emit window.anchorClicked(QUrl("IDH_B.htm"));
+    window.toPlainText();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    long inputs = 2000;
+    unsigned seed = 1;
+    std::string keep;
+    std::string replay;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--inputs") == 0)
+            inputs = std::atol(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--seed") == 0)
+            seed = static_cast<unsigned>(std::atol(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--keep") == 0)
+            keep = argv[i + 1];
+        else if (std::strcmp(argv[i], "--replay") == 0)
+            replay = argv[i + 1];
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Broken pages make Qt warn at every input.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QApplication app(argc, argv);
+    testsupport::TempDir work;
+    if (keep.empty())
+        keep = work.path();
+    if (!replay.empty()) {
+        platform::HelpWindow window;
+        if (testsupport::readWholeFile(replay).starts_with("PK"))
+            readArchive(replay, work.path() + "/unpacked/");
+        else
+            readHelpFile(window, replay);
+        std::printf("replayed %s, findings: 0\n", replay.c_str());
+        return 0;
+    }
+
+    const std::string english = testsupport::compileSampleHelpFile(work.path(), "english");
+    const std::string japanese = testsupport::compileSampleHelpFile(work.path(), "japanese");
+    const std::string chm = testsupport::readWholeFile(english);
+    std::vector<std::string> archives;
+    for (const auto &entries : std::vector<std::vector<ZipEntry>>{
+             {{"vr500help_english.chm", chm}, {"vr500help_japanese.chm", testsupport::readWholeFile(japanese)}},
+             {{"docs/", "", true},
+              {"Docs/Inner.HTM", "inner"},
+              {"../english.chm", "slip"},
+              {std::string(300, 'l') + "_english.chm", "long"},
+              {"bad_english.chm", std::string(3000, 'b'), false, true},
+              {"vr500help_english.chm", "short"}}}) {
+        const std::string path = work.path() + "/seed.hlz";
+        testsupport::writeZip(path, entries);
+        archives.push_back(testsupport::readWholeFile(path));
+    }
+
+    Mutator mutator(seed);
+    platform::HelpWindow window;
+    const std::string input = keep + "/last-input";
+    long archivesTried = 0;
+    long helpFilesTried = 0;
+    for (long i = 0; i < inputs; ++i) {
+        const bool archive = i % 2 == 0;
+        testsupport::writeWholeFile(input, mutator.mutate(archive ? archives[(i / 2) % archives.size()] : chm));
+        if (archive) {
+            readArchive(input, work.path() + "/unpacked/");
+            ++archivesTried;
+        } else {
+            readHelpFile(window, input);
+            ++helpFilesTried;
+        }
+    }
+    std::printf("inputs tried: %ld (archives %ld, help files %ld), opened %ld, refused %ld, seed %u, findings: 0\n",
+                archivesTried + helpFilesTried, archivesTried, helpFilesTried, opened,
+                archivesTried + helpFilesTried - opened, seed);
+    return 0;
+}

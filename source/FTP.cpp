@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <curl/curl.h>
+#include <deque>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -42,35 +44,69 @@ const Curl *curl() {
     return loaded;
 }
 
-// Serialises every transfer of the process. The turn is waited for on a condition, so a caller that is stopped while
-// it waits leaves at once instead of running one more transfer behind all the others.
+// Serialises every transfer of the process, one turn at a time in the order asked for (re-entrant for the thread
+// that holds it). Each waiter waits on a condition of its own, so a caller that is stopped while it waits leaves at
+// once, without a transfer and without waking the others.
 class TransferTurn {
 public:
     bool take(const std::atomic<bool> *stop) {
-        std::unique_lock<std::mutex> lock(waitMutex);
-        turnFree.wait(lock, [&] { return stopped(stop) || transferMutex.try_lock(); });
-        if (!stopped(stop))
+        std::unique_lock<std::mutex> lock(mutex);
+        const auto self = std::this_thread::get_id();
+        if (depth > 0 && owner == self) {
+            ++depth;
             return true;
-        // try_lock is not reached once stopped, so nothing is held; the wake-up this caller may have taken goes on.
-        turnFree.notify_one();
-        return false;
+        }
+        if (stopped(stop))
+            return false;
+        if (depth > 0 || !queue.empty()) {
+            Waiter waiter(stop);
+            queue.push_back(&waiter);
+            waiter.wakeUp.wait(lock, [&] { return waiter.granted || stopped(stop); });
+            if (!waiter.granted) {
+                queue.erase(std::find(queue.begin(), queue.end(), &waiter));
+                return false;
+            }
+        }
+        owner = self;
+        depth = 1;
+        return true;
     }
     void give() {
-        transferMutex.unlock();
-        { const std::lock_guard<std::mutex> lock(waitMutex); }
-        turnFree.notify_one();
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (--depth > 0)
+            return;
+        owner = {};
+        if (queue.empty())
+            return;
+        // The turn passes straight to the longest waiter, so nobody can take it in between.
+        Waiter *next = queue.front();
+        queue.pop_front();
+        next->granted = true;
+        depth = 1;
+        next->wakeUp.notify_one();
     }
-    void wakeAll() {
-        { const std::lock_guard<std::mutex> lock(waitMutex); }
-        turnFree.notify_all();
+    void wake(const std::atomic<bool> *stop) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (Waiter *waiter : queue) {
+            if (waiter->stop == stop)
+                waiter->wakeUp.notify_one();
+        }
     }
 
 private:
+    struct Waiter {
+        explicit Waiter(const std::atomic<bool> *stop) : stop(stop) {}
+        const std::atomic<bool> *stop;
+        std::condition_variable wakeUp;
+        bool granted = false;
+    };
+
     static bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
 
-    std::recursive_mutex transferMutex;
-    std::mutex waitMutex;
-    std::condition_variable turnFree;
+    std::mutex mutex;
+    std::deque<Waiter *> queue;
+    std::thread::id owner;
+    int depth = 0;
 };
 
 TransferTurn &transferTurn() {
@@ -100,9 +136,9 @@ int FTP::getFile(const std::string &url, const std::string &userName, const std:
     return transfer(url, userName, password, bytes);
 }
 
-void FTP::wakeWaiting() {
+void FTP::wakeWaiting(const std::atomic<bool> *stop) {
     TRACE_FUNCTION("FTP::wakeWaiting");
-    transferTurn().wakeAll();
+    transferTurn().wake(stop);
 }
 
 int FTP::transfer(const std::string &url, const std::string &userName, const std::string &password,
@@ -122,7 +158,7 @@ int FTP::transfer(const std::string &url, const std::string &userName, const std
     library->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     library->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
     // A device that drips a byte now and then passes the speed limit for ever; the whole transfer is bounded so the
-    // transfer mutex never holds the other jobs of the process longer than this.
+    // transfer turn never holds the other jobs of the process longer than this.
     library->easySetopt(curl, CURLOPT_TIMEOUT, FTP::wholeTransferSeconds(timeout));
     library->easySetopt(curl, CURLOPT_URL, url.c_str());
     library->easySetopt(curl, CURLOPT_USERNAME, userName.c_str());

@@ -22,8 +22,8 @@ public:
     // set while it waits for its turn gets stoppedCode without a transfer.
     static int getFile(const std::string &url, const std::string &userName, const std::string &password,
                        std::vector<uint8_t> &bytes, const std::atomic<bool> *stop = nullptr);
-    // Lets the callers waiting for their turn look at their stop flags again.
-    static void wakeWaiting();
+    // Lets the caller waiting for its turn with this stop flag look at it again.
+    static void wakeWaiting(const std::atomic<bool> *stop);
     // libcurl's write callback; userData is the caller's byte list.
     static std::size_t ftpWriteCallback(char *data, std::size_t size, std::size_t count, void *userData);
 

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::size_t recordLength = 30;
 constexpr int initialRetryCount = 3;
+// A transfer, a database update and the trace run in a tenth of this; glibc's default of 8 MiB is far more.
+constexpr std::size_t pollingStackBytes = 256 * 1024;
 
 std::atomic<uint64_t> sleptSliceCount{0};
 
@@ -133,8 +135,8 @@ bool JobStatus::recieveStatusChange(StatusChangeCallback callback) {
             return true;
         if (thread.joinable() || url.empty())
             return false;
-        thread = std::thread(&JobStatus::pollStatus, this, std::move(callback));
-        return true;
+        return thread.start([this, callback = std::move(callback)]() mutable { pollStatus(std::move(callback)); },
+                            pollingStackBytes);
     } catch (...) {
         TRACE_UNKNOWN_EXCEPTION("JobStatus::recieveStatusChange");
         return false;
@@ -150,7 +152,7 @@ void JobStatus::interrupt() {
     }
     wakeUp.notify_all();
     // It may be waiting for its turn to transfer instead.
-    FTP::wakeWaiting();
+    FTP::wakeWaiting(&interrupted);
 }
 
 bool JobStatus::isPolling() const {

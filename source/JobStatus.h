@@ -2,6 +2,7 @@
 // reading and hands every accepted change to its owner.
 #pragma once
 
+#include "platform/WorkerThread.h"
 #include "source/StatusInfo.h"
 
 #include <atomic>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Called on the polling thread with (track id, accepted reading).
@@ -63,7 +63,7 @@ private:
     bool hasDestinations;
     int errorRetryCount = 3;
     mutable std::recursive_mutex mutex;
-    std::thread thread;
+    platform::WorkerThread thread;
     std::atomic<bool> finished{false};
     // Wakes a sleeping polling thread as soon as it is interrupted.
     std::mutex sleepMutex;

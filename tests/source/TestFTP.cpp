@@ -136,7 +136,7 @@ TEST_F(FTPTest, AStoppedWaiterLeavesWithoutATransfer) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     stop = true;
-    FTP::wakeWaiting();
+    FTP::wakeWaiting(&stop);
     stopped.join();
     EXPECT_EQ(stoppedCode, FTP::stoppedCode);
     // It left while the holder's transfer still ran.

@@ -84,6 +84,14 @@ TEST_F(HelpProgramTest, ShowsTheTopicInTheUsersLanguageAndReusesTheWindow) {
               result.output.substr(second, result.output.find('\n', second) - second));
 }
 
+TEST_F(HelpProgramTest, TheHelpWindowNeitherKeepsTheProgramRunningNorOutlivesIt) {
+    makeArchive();
+    const ProcessResult result = run({"show", "Fax", "/qelmadoc/IDH_A.htm", "--close-main"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("shown: 1\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("ended: 0\nhelp window after the end: none\n"), std::string::npos) << result.output;
+}
+
 TEST_F(HelpProgramTest, WithoutAnArchiveNothingIsShown) {
     const ProcessResult result = run({"show", "Fax", "/qelmadoc/IDH_A.htm"});
     ASSERT_EQ(result.exitCode, 0) << result.output;

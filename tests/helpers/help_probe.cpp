@@ -1,7 +1,8 @@
 // Asks the viewer's help for a topic as the viewer does, from wherever this program is placed (the help archive is
 // found beside it). "path PRINTER" prints the help file's path; "show PRINTER TOPIC [TOPIC...]" shows each topic in
 // the help window and prints whether it was shown, the window's title and its first text line; with "--png FILE"
-// last, the screen is saved once the window is up.
+// last, the screen is saved once the window is up; with "--close-main" last, a main window shown first is closed
+// and the program says whether it ended and whether the help window outlived the end.
 #include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
 #include "platform/help/HtmlHelp.h"
@@ -47,12 +48,26 @@ int main(int argc, char **argv) {
         png = topics.back();
         topics.resize(topics.size() - 2);
     }
+    const bool closeMain = topics.size() >= 2 && topics.back() == "--close-main";
+    if (closeMain)
+        topics.pop_back();
+    QWidget mainWindow;
+    if (closeMain)
+        mainWindow.show();
     for (const std::string &topic : topics) {
         const bool shown = Help().showHelp(nullptr, fromUtf8(argv[2]), fromUtf8(topic));
         std::printf("shown: %d\n", shown ? 1 : 0);
         printWindow(platform::currentHelpWindow());
     }
     std::fflush(stdout);
+    if (closeMain) {
+        QTimer::singleShot(100, &mainWindow, &QWidget::close);
+        QTimer::singleShot(10000, &app, [&] { app.exit(3); });
+        const int code = app.exec();
+        std::printf("ended: %d\nhelp window after the end: %s\n", code,
+                    platform::currentHelpWindow() ? "open" : "none");
+        return 0;
+    }
     if (png.empty())
         return 0;
     QTimer::singleShot(1500, &app, [&] {

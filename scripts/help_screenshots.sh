@@ -28,10 +28,13 @@ for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sl
 
 for locale in en_US.UTF-8 ja_JP.UTF-8; do
     language=${locale%%_*}
-    for topic in IDH_FAXHISTORY_DLG IDH_SAVESETTINGS_DLG; do
-        out=$build/screenshots/help_${language}_${topic}.png
+    # The first topic once more at its last section, so the whole page is seen.
+    for topic in IDH_FAXHISTORY_DLG IDH_FAXHISTORY_DLG#administrators IDH_SAVESETTINGS_DLG; do
+        page=${topic%%#*}
+        anchor=${topic#"$page"}
+        out=$build/screenshots/help_${language}_${page}${anchor:+_${anchor#\#}}.png
         DISPLAY=$display QT_QPA_PLATFORM=xcb LC_ALL=$locale "$work/install/bin/vr500zkv" show Fax \
-            "/qelmadoc/$topic.htm" --png "$out" | grep -E "^(shown|title):"
+            "/qelmadoc/$page.htm$anchor" --png "$out" | grep -E "^(shown|title):"
         echo "saved $out"
     done
 done

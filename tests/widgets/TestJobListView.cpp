@@ -37,6 +37,8 @@ Arrow arrowIn(QHeaderView &header, int logical) {
     // Right of the caption's room.
     QRect place = option.rect;
     place.setLeft(header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header).right() + 1);
+    // A section the viewport cuts off is grabbed as far as it is shown.
+    place &= with.rect();
     std::vector<int> widthOfRow;
     for (int py = place.top(); py <= place.bottom(); ++py) {
         int width = 0;
@@ -115,7 +117,10 @@ TEST_F(JobListViewTest, AnEmptyHistoryShowsTheEightCaptionsUnscaledAndNoArrow) {
 
 TEST_F(JobListViewTest, CellsShowStoredValuesAndCatalogTextsOfStatusAndLine) {
     history.addJob(ViewerHistory::makeJob("A1", "2026/03/01 10:00:00", "success"));
-    history.addJob(ViewerHistory::makeJob("A2", "2026/03/02 10:00:00", "error"));
+    JobInfo longJob = ViewerHistory::makeJob("A2", "2026/03/02 10:00:00", "error");
+    const std::string longName = std::string(600, 'x') + "-A2.pdf";
+    longJob.jobinfo["jobname"] = longName;
+    history.addJob(longJob);
     auto viewData = history.load();
     ViewerHost host(viewData);
     show(host);
@@ -123,10 +128,13 @@ TEST_F(JobListViewTest, CellsShowStoredValuesAndCatalogTextsOfStatusAndLine) {
     ASSERT_EQ(list.model()->rowCount(), 2);
     // Newest first, as the view model starts.
     const QStringList expected = {
-        "2026/03/02 10:00:00", "03-5555-A2", "report-A2.pdf", "G3-1", "3", "Failed", "u1", "0042"};
+        "2026/03/02 10:00:00", "03-5555-A2", QString::fromStdString(longName), "G3-1", "3", "Failed", "u1", "0042"};
     for (int column = 0; column < 8; ++column)
         EXPECT_EQ(cell(list, 0, column), expected[column]) << column;
     EXPECT_EQ(cell(list, 1, 5), "Completed");
+    // Longer than a list control's text buffer: the whole text reaches the view, which elides what does not fit.
+    EXPECT_EQ(list.model()->index(0, 2).data().toString(), QString::fromStdString(longName));
+    EXPECT_EQ(list.textElideMode(), Qt::ElideRight);
     EXPECT_EQ(list.model()->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
               Qt::AlignLeft);
 }

@@ -8,7 +8,11 @@
 
 class NamedMutex {
 public:
-    explicit NamedMutex(const std::u16string &name);
+    // Machine: every user reaches the name. User: the name is the calling user's alone (kept in the user's own
+    // folder), so another user cannot take it first, and any name is valid.
+    enum class Scope { Machine, User };
+
+    explicit NamedMutex(const std::u16string &name, Scope scope = Scope::Machine);
     NamedMutex(const NamedMutex &) = delete;
     NamedMutex &operator=(const NamedMutex &) = delete;
 
@@ -17,7 +21,10 @@ public:
     NamedMutexLock lock();
 
 private:
+    platform::NamedLock openHandle() const;
+
     std::u16string name_;
+    Scope scope_;
     platform::NamedLock handle_;
     bool created_ = false;
 };

@@ -70,15 +70,15 @@ bool setLock(int fd, short type, off_t byte, bool block) {
 }
 
 // Opened without O_CREAT first: protected_regular refuses O_CREAT on another user's file in a sticky folder.
-int openLockFile(const std::string &path) {
+int openLockFile(const std::string &path, mode_t mode) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd < 0 && errno == EEXIST)
                 continue;
-            // Every user must be able to open it for writing, whatever the umask.
-            if (fd >= 0 && ::fchmod(fd, 0666) != 0) {
+            // A shared lock must be writable by every user, whatever the umask.
+            if (fd >= 0 && ::fchmod(fd, mode) != 0) {
                 ::close(fd);
                 return -1;
             }
@@ -145,17 +145,34 @@ std::string NamedLock::lockFilePath(std::string_view name) {
     return file.empty() ? std::string() : kernelObjectFolder() + "/" + file;
 }
 
+std::string NamedLock::userLockFilePath(std::string_view name) {
+    const std::string file = name.empty() ? std::string() : fileNameFor(name);
+    return file.empty() ? std::string() : userSessionFolder(::geteuid()) + "/" + file;
+}
+
 NamedLock NamedLock::open(std::string_view name) {
     const std::string path = lockFilePath(name);
     if (path.empty() || !ensureSharedFolder(kernelObjectFolder()))
         return {};
+    return openFile(path, 0666);
+}
+
+NamedLock NamedLock::openForUser(std::string_view name) {
+    const std::string path = userLockFilePath(name);
+    if (path.empty() || !ensureSharedFolder(kernelObjectFolder()) ||
+        !ensureUserFolder(userSessionFolder(::geteuid()), ::geteuid()))
+        return {};
+    return openFile(path, 0600);
+}
+
+NamedLock NamedLock::openFile(const std::string &path, mode_t mode) {
     std::lock_guard guard(Object::registryMutex());
     auto &objects = Object::registry();
     if (const auto found = objects.find(path); found != objects.end()) {
         ++found->second->handles;
         return NamedLock(found->second, true);
     }
-    const int fd = openLockFile(path);
+    const int fd = openLockFile(path, mode);
     if (fd < 0)
         return {};
     // Nobody else holds the presence byte exactly when it can be had exclusively; then it is shared for good.

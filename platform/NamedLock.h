@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -22,6 +23,9 @@ public:
     // Creates or opens the mutex of a name; no handle when the name is refused (empty, or a backslash after an
     // optional "Global\" or "Local\" prefix) or the lock file cannot be used.
     static NamedLock open(std::string_view name);
+    // The same for a mutex of the calling user alone: its lock file lies in the user's own folder (mode 0700), so
+    // no other user can take the name first. Any name is taken, backslashes included.
+    static NamedLock openForUser(std::string_view name);
 
     bool isOpen() const noexcept { return object_ != nullptr; }
     // True when another handle (of any process) was open when this one was made.
@@ -40,10 +44,12 @@ public:
 
     // The lock file that stands for a name (for diagnostics and tests).
     static std::string lockFilePath(std::string_view name);
+    static std::string userLockFilePath(std::string_view name);
 
 private:
     struct Object;
     NamedLock(std::shared_ptr<Object> object, bool existedBefore) noexcept;
+    static NamedLock openFile(const std::string &path, mode_t mode);
     bool acquire(bool block);
 
     std::shared_ptr<Object> object_;

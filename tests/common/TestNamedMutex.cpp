@@ -1,5 +1,6 @@
 #include "common/NamedMutex.h"
 #include "common/StringUtility.h"
+#include "platform/MachinePaths.h"
 #include "platform/NamedLock.h"
 #include "tests/TestSupport.h"
 #include "tests/common/LockHolderProcess.h"
@@ -13,6 +14,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -257,6 +259,51 @@ TEST_F(NamedMutexTest, ALinkInPlaceOfTheLockFileIsRefused) {
     NamedMutex mutex(u"planted");
     EXPECT_FALSE(mutex.isCreated());
     EXPECT_FALSE(mutex.lock().isLocked());
+}
+
+} // namespace
+
+namespace {
+
+class UserNamedMutexTest : public ::testing::Test {
+protected:
+    testsupport::ScopedRoot root;
+};
+
+// A user's own mutex takes any name, lives in the user's folder and is unreachable for the machine-wide namespace.
+TEST_F(UserNamedMutexTest, AnyNameIsTakenInTheUsersOwnFolder) {
+    const std::u16string name = u"instance\\\\server\\Office Fax";
+    NamedMutex first(name, NamedMutex::Scope::User);
+    ASSERT_TRUE(first.isCreated());
+    NamedMutex second(name, NamedMutex::Scope::User);
+    EXPECT_FALSE(second.isCreated());
+    EXPECT_TRUE(second.lock().isLocked());
+
+    const std::string file = platform::NamedLock::userLockFilePath(toUtf8(u"Global\\" + name));
+    EXPECT_EQ(fs::path(file).parent_path().string(), platform::userSessionFolder(::geteuid()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::lstat(platform::userSessionFolder(::geteuid()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Whoever holds the same name in the machine-wide namespace does not make a user's mutex look taken.
+TEST_F(UserNamedMutexTest, TheMachineWideNameDoesNotStandInTheWay) {
+    LockHolderProcess other(root.path(), "open", "viewer-instance", 1);
+    ASSERT_EQ(other.created(), "created 1");
+    NamedMutex mine(u"viewer-instance", NamedMutex::Scope::User);
+    EXPECT_TRUE(mine.isCreated());
+    EXPECT_EQ(other.letGo(), 0);
+}
+
+// A user folder that someone else made, or opened up, is not used.
+TEST_F(UserNamedMutexTest, AUserFolderOpenToOthersIsRefused) {
+    const std::string folder = platform::userSessionFolder(::geteuid());
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0777));
+    NamedMutex mutex(u"instance", NamedMutex::Scope::User);
+    EXPECT_FALSE(mutex.isCreated());
 }
 
 } // namespace

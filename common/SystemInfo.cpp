@@ -11,6 +11,9 @@
 namespace {
 
 constexpr uint32_t shellWaitMs = 10000;
+// The elevation prompt runs inside the started process (on Windows it comes before the start): the person gets
+// this long to answer it, and the program its own 10000 ms after that.
+constexpr uint32_t elevationPromptWaitMs = 5 * 60 * 1000;
 
 // The command line as the started program receives it, split into its arguments by the same rules.
 bool argumentsOf(const std::u16string &programPath, const std::u16string &arguments, std::vector<std::string> &argv) {
@@ -154,7 +157,12 @@ bool shellExecuteAndWait(const std::u16string &programPath, const std::u16string
         pid_t pid = -1;
         platform::WaitOutcome outcome = platform::WaitOutcome::Failed;
         int code = 0;
-        if (argv.empty() || !platform::startProgramAndWait(argv, shellWaitMs, pid, outcome, code))
+        if (argv.empty())
+            return false;
+        const bool started = elevated ? platform::startLaunchedProgramAndWait(argv, elevationPromptWaitMs, shellWaitMs,
+                                                                              pid, outcome, code)
+                                      : platform::startProgramAndWait(argv, shellWaitMs, pid, outcome, code);
+        if (!started)
             return false;
         if (outcome != platform::WaitOutcome::Ended)
             return true;

@@ -41,7 +41,8 @@ bool startProcess(const std::u16string &programPath, const std::u16string &argum
 bool startProcessAndWait(const std::u16string &programPath, const std::u16string &arguments, uint32_t timeoutMs,
                          uint32_t &processId, uint32_t &waitResult, bool hide);
 // Opens a program that needs administrator rights: directly for root, else through the elevation prompt; waits up
-// to 10000 ms. True when it was started and the elevation was not refused, whether or not it ended in time.
+// to 10000 ms for the program, counted from its start (after the prompt was answered, which may take up to five
+// minutes). True when it was started and the elevation was not refused, whether or not it ended in time.
 // exitCode, when given, receives its exit status when it ended within the wait.
 bool shellExecuteAndWait(const std::u16string &programPath, const std::u16string &parameters,
                          std::optional<int> *exitCode = nullptr);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -99,15 +100,7 @@ bool waitUntilEnded(int pidfd, uint32_t timeoutMs, bool &failed) {
     }
 }
 
-WaitOutcome waitFor(pid_t pid, uint32_t timeoutMs, int &exitCode) {
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0)
-        return WaitOutcome::Failed;
-    bool failed = false;
-    const bool ended = waitUntilEnded(pidfd, timeoutMs, failed);
-    ::close(pidfd);
-    if (!ended)
-        return failed ? WaitOutcome::Failed : WaitOutcome::TimedOut;
+WaitOutcome reap(pid_t pid, int &exitCode) {
     int status = 0;
     pid_t reaped = -1;
     do {
@@ -117,6 +110,62 @@ WaitOutcome waitFor(pid_t pid, uint32_t timeoutMs, int &exitCode) {
         return WaitOutcome::Failed;
     exitCode = exitCodeOf(status);
     return WaitOutcome::Ended;
+}
+
+WaitOutcome waitFor(pid_t pid, uint32_t timeoutMs, int &exitCode) {
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return WaitOutcome::Failed;
+    bool failed = false;
+    const bool ended = waitUntilEnded(pidfd, timeoutMs, failed);
+    ::close(pidfd);
+    if (!ended)
+        return failed ? WaitOutcome::Failed : WaitOutcome::TimedOut;
+    return reap(pid, exitCode);
+}
+
+// The name the kernel gives a process: its program's file name, cut to 15 bytes.
+std::string processNameOf(const std::string &program) {
+    return std::filesystem::path(program).filename().string().substr(0, 15);
+}
+
+std::string processName(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(file, name);
+    return name;
+}
+
+// The launcher's process is not reaped before this returns, so its pid names no other process meanwhile.
+WaitOutcome waitForLaunched(pid_t pid, const std::string &launcherName, uint32_t launcherTimeoutMs, uint32_t timeoutMs,
+                            int &exitCode) {
+    constexpr int checkMs = 20;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return WaitOutcome::Failed;
+    using Clock = std::chrono::steady_clock;
+    bool launched = false;
+    auto deadline = Clock::now() + std::chrono::milliseconds(launcherTimeoutMs);
+    for (;;) {
+        pollfd entry{pidfd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, checkMs);
+        if (ready > 0) {
+            ::close(pidfd);
+            return reap(pid, exitCode);
+        }
+        if (ready < 0 && errno != EINTR) {
+            ::close(pidfd);
+            return WaitOutcome::Failed;
+        }
+        if (!launched && processName(pid) != launcherName) {
+            launched = true;
+            deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        }
+        if (Clock::now() >= deadline) {
+            ::close(pidfd);
+            return WaitOutcome::TimedOut;
+        }
+    }
 }
 
 } // namespace
@@ -133,6 +182,16 @@ bool startProgramAndWait(const std::vector<std::string> &argv, uint32_t timeoutM
     if (!spawn(argv, pid))
         return false;
     outcome = waitFor(pid, timeoutMs, exitCode);
+    if (outcome != WaitOutcome::Ended)
+        reapInBackground(pid);
+    return true;
+}
+
+bool startLaunchedProgramAndWait(const std::vector<std::string> &argv, uint32_t launcherTimeoutMs, uint32_t timeoutMs,
+                                 pid_t &pid, WaitOutcome &outcome, int &exitCode) {
+    if (!spawn(argv, pid))
+        return false;
+    outcome = waitForLaunched(pid, processNameOf(argv[0]), launcherTimeoutMs, timeoutMs, exitCode);
     if (outcome != WaitOutcome::Ended)
         reapInBackground(pid);
     return true;

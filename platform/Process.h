@@ -23,6 +23,13 @@ bool startProgram(const std::vector<std::string> &argv, pid_t &pid);
 bool startProgramAndWait(const std::vector<std::string> &argv, uint32_t timeoutMs, pid_t &pid, WaitOutcome &outcome,
                          int &exitCode);
 
+// Starts a launcher (argv[0]) that first asks something and then becomes the program itself by exec, as pkexec
+// does after its prompt, and waits for the end: up to launcherTimeoutMs while the launcher asks, then timeoutMs from
+// the moment it became the program (its process name, which exec changes, no longer names the launcher).
+// outcome and exitCode as for startProgramAndWait.
+bool startLaunchedProgramAndWait(const std::vector<std::string> &argv, uint32_t launcherTimeoutMs, uint32_t timeoutMs,
+                                 pid_t &pid, WaitOutcome &outcome, int &exitCode);
+
 // Whether a program that needs root's rights (to change the printer store) must ask for them through the elevation
 // prompt: for everyone but root.
 bool needsElevation();

@@ -1,6 +1,7 @@
 #include "common/StringUtility.h"
 #include "common/SystemInfo.h"
 #include "platform/MachinePaths.h"
+#include "platform/Process.h"
 #include "tests/TestSupport.h"
 
 #include <fcntl.h>
@@ -186,6 +187,39 @@ TEST_F(ProcessTest, ShellOpenWithoutRootGoesThroughTheElevationPrompt) {
     EXPECT_EQ(result.exitCode, 1) << result.output;
     EXPECT_NE(result.output.find("result=0 exit=127"), std::string::npos) << result.output;
     EXPECT_EQ(readWholeFile(file("ran")), "");
+}
+
+// The program's own wait starts once the launcher (the elevation prompt) has become the program.
+TEST_F(ProcessTest, ALaunchedProgramIsWaitedForFromItsOwnStart) {
+    const std::string launcher = testsupport::binaryPath("prompt_launcher");
+    const std::string program = testsupport::binaryPath("system_probe");
+    const struct {
+        std::vector<std::string> argv;
+        platform::WaitOutcome outcome;
+        int exitCode;
+    } cases[] = {
+        // The prompt takes longer than the program may: the program still gets its whole wait.
+        {{launcher, "700", program, "--exit", "3"}, platform::WaitOutcome::Ended, 3},
+        // A program that does not end in its own time after the prompt.
+        {{launcher, "100", program, "--wait-for", file("never")}, platform::WaitOutcome::TimedOut, -1},
+        // A prompt nobody answers.
+        {{launcher, "5000", "0"}, platform::WaitOutcome::TimedOut, -1},
+        // A refused prompt ends the launcher without the program.
+        {{launcher, "0", "126"}, platform::WaitOutcome::Ended, 126},
+    };
+    for (const auto &c : cases) {
+        pid_t pid = -1;
+        platform::WaitOutcome outcome = platform::WaitOutcome::Failed;
+        int exitCode = -1;
+        ASSERT_TRUE(platform::startLaunchedProgramAndWait(c.argv, 1500, 300, pid, outcome, exitCode));
+        EXPECT_EQ(outcome, c.outcome) << c.argv[1];
+        EXPECT_EQ(exitCode, c.exitCode) << c.argv[1];
+    }
+    testsupport::writeWholeFile(file("never"), ""); // the program left waiting ends
+    pid_t pid = -1;
+    platform::WaitOutcome outcome = platform::WaitOutcome::Failed;
+    int exitCode = -1;
+    EXPECT_FALSE(platform::startLaunchedProgramAndWait({file("missing")}, 100, 100, pid, outcome, exitCode));
 }
 
 TEST(SystemInfoAdministrator, RootOrAMemberOfAnAdministratorsGroup) {

@@ -203,10 +203,11 @@ TEST_F(ProcessTest, ALaunchedProgramIsWaitedForFromItsOwnStart) {
         // A program that does not end in its own time after the prompt.
         {{launcher, "100", program, "--wait-for", file("never")}, platform::WaitOutcome::TimedOut, -1},
         // A prompt nobody answers.
-        {{launcher, "5000", "0"}, platform::WaitOutcome::TimedOut, -1},
+        {{launcher, "3000", "0"}, platform::WaitOutcome::TimedOut, -1},
         // A refused prompt ends the launcher without the program.
         {{launcher, "0", "126"}, platform::WaitOutcome::Ended, 126},
     };
+    std::vector<pid_t> left;
     for (const auto &c : cases) {
         pid_t pid = -1;
         platform::WaitOutcome outcome = platform::WaitOutcome::Failed;
@@ -214,8 +215,13 @@ TEST_F(ProcessTest, ALaunchedProgramIsWaitedForFromItsOwnStart) {
         ASSERT_TRUE(platform::startLaunchedProgramAndWait(c.argv, 1500, 300, pid, outcome, exitCode));
         EXPECT_EQ(outcome, c.outcome) << c.argv[1];
         EXPECT_EQ(exitCode, c.exitCode) << c.argv[1];
+        if (outcome == platform::WaitOutcome::TimedOut)
+            left.push_back(pid);
     }
-    testsupport::writeWholeFile(file("never"), ""); // the program left waiting ends
+    // The programs left running end before their folder goes.
+    testsupport::writeWholeFile(file("never"), "");
+    for (const pid_t pid : left)
+        EXPECT_TRUE(testsupport::waitUntil([&] { return gone(static_cast<uint32_t>(pid)); }));
     pid_t pid = -1;
     platform::WaitOutcome outcome = platform::WaitOutcome::Failed;
     int exitCode = -1;

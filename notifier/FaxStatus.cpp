@@ -45,10 +45,10 @@ void FaxStatus::OnCreate() {
     timerId = TIMER_ID;
 }
 
-void FaxStatus::addJob(const JobInfo &job) {
+bool FaxStatus::addJob(const JobInfo &job) {
     TRACE_FUNCTION("FaxStatus::addJob");
-    history->addJob(job,
-                    [this](const std::string &trackid, const FieldMap &change) { onJobStatusChange(trackid, change); });
+    return history->addJob(
+        job, [this](const std::string &trackid, const FieldMap &change) { onJobStatusChange(trackid, change); });
 }
 
 void FaxStatus::updateJob(const std::string &trackid) {
@@ -126,9 +126,12 @@ void FaxStatus::carryOut(const std::u16string &commandLine) {
     const std::string document = CommandLine::getJson(commandLine);
     const std::string command = CommandLine::getCommand(document);
     const JobInfo job = CommandLine::getJobInfo(document);
-    if (command == fhc::addjob)
-        addJob(job);
-    else if (command == fhc::updatejob)
+    if (command == fhc::addjob && !addJob(job)) {
+        // The administrator still has the document of a job the history did not take.
+        TRACE_ERROR_IN("FaxStatus::carryOut", "The job is not stored; its document file is kept.");
+        return;
+    }
+    if (command == fhc::updatejob)
         updateJob(member(job, fhc::trackid));
     CommandLine::deleteSettingFile(commandLine);
 }

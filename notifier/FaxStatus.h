@@ -22,7 +22,8 @@ public:
     FaxStatus(const std::string &printerName, std::unique_ptr<FaxStatusServer> server);
     ~FaxStatus() override;
 
-    void addJob(const JobInfo &job);
+    // True when the job is stored (or nothing was to be stored).
+    bool addJob(const JobInfo &job);
     void updateJob(const std::string &trackid);
     // Runs on a polling thread.
     void onJobStatusChange(const std::string &trackid, const FieldMap &change);

@@ -34,16 +34,22 @@ bool FaxStatusApp::InitInstance() {
             if (!server || !server->createOrSend(forwardedCommandLine()))
                 return false;
         }
+        const std::string command = CommandLine::getCommand(document);
         try {
             mainWindow = std::make_unique<FaxStatus>(printer, std::move(server));
         } catch (const std::exception &) {
+            if (command == fhc::addjob)
+                TRACE_ERROR_IN("FaxStatusApp::InitInstance",
+                               "No history: the job is not stored; its document file is kept.");
             return false;
         }
 
-        const std::string command = CommandLine::getCommand(document);
-        if (command == fhc::addjob)
-            mainWindow->addJob(job);
-        else if (command == fhc::updatejob)
+        if (command == fhc::addjob && !mainWindow->addJob(job)) {
+            // The administrator still has the document of a job the history did not take.
+            TRACE_ERROR_IN("FaxStatusApp::InitInstance", "The job is not stored; its document file is kept.");
+            return true;
+        }
+        if (command == fhc::updatejob)
             mainWindow->updateJob(job.jobinfo[std::string(fhc::trackid)]);
         CommandLine::deleteSettingFile(u"");
         return true;

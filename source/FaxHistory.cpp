@@ -32,17 +32,16 @@ FaxHistory::~FaxHistory() {
 bool FaxHistory::addJob(const JobInfo &jobInfo, JobInfoChangeCallback callback) {
     TRACE_FUNCTION("FaxHistory::addJob");
     try {
-        if (!storage->addJob(jobInfo))
+        if (!storage->addJob(jobInfo)) {
+            TRACE_ERROR_IN("FaxHistory::addJob", "The job could not be stored in the history.");
             return false;
+        }
         const std::string *ipaddress = member(jobInfo.jobinfo, fhc::ipaddress);
         if (!ipaddress || ipaddress->empty())
             return true;
         const std::string *trackid = member(jobInfo.jobinfo, fhc::trackid);
         if (!trackid)
             return false;
-        // Stored, but not watched: its track id or address would make the URL name something else.
-        if (!JobStatus::isWatchableTrackId(*trackid) || !JobStatus::isWatchableAddress(*ipaddress))
-            return true;
         watch(*trackid, jobInfo, std::move(callback));
         return true;
     } catch (...) {
@@ -68,8 +67,6 @@ bool FaxHistory::updateJob(const std::string &trackid, JobInfoChangeCallback cal
             return true;
         // A finished result stays as it is: watching again could only overwrite it with a later failure.
         if (isFinalStatus(fields))
-            return true;
-        if (!JobStatus::isWatchableTrackId(trackid) || !JobStatus::isWatchableAddress(*ipaddress))
             return true;
         watch(trackid, stored.front(), std::move(callback));
         return true;

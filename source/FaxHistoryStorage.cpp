@@ -172,8 +172,8 @@ bool FaxHistoryStorage::createTable() {
             return false;
         }
     }
-    database->commit();
-    return true;
+    // A refused commit leaves no schema behind; a storage without it would refuse every job later.
+    return database->commit();
 }
 
 bool FaxHistoryStorage::addJob(const JobInfo &job) {
@@ -191,11 +191,17 @@ bool FaxHistoryStorage::addJob(const JobInfo &job) {
     }
     const auto trackid = fields.find(std::string(fhc::trackid));
     const auto user = fields.find(std::string(fhc::windowslogonusername));
-    if (trackid == fields.end() || user == fields.end())
+    if (trackid == fields.end() || user == fields.end()) {
+        TRACE_ERROR_IN("FaxHistoryStorage::addJob", "The job has no trackid or no windowslogonusername.");
         return false;
-    if (!database || !database->begin())
+    }
+    if (!database || !database->begin()) {
+        TRACE_ERROR_IN("FaxHistoryStorage::addJob", "The history's write lock could not be had.");
         return false;
+    }
     if (!insertRow(std::string(jobHistoryTable), fields)) {
+        TRACE_ERROR_IN("FaxHistoryStorage::addJob", "The job was refused (a stored track id, a missing sendtime, an "
+                                                    "unknown member, or a failed write).");
         database->rollback();
         return false;
     }
@@ -205,11 +211,14 @@ bool FaxHistoryStorage::addJob(const JobInfo &job) {
         row[trackid->first] = trackid->second;
         row[user->first] = user->second;
         if (!insertRow(std::string(destinationTable), row)) {
+            TRACE_ERROR_IN("FaxHistoryStorage::addJob", "A destination of the job was refused.");
             database->rollback();
             return false;
         }
     }
     const bool committed = database->commit();
+    if (!committed)
+        TRACE_ERROR_IN("FaxHistoryStorage::addJob", "The job could not be committed (a full disk or a failed write).");
     deleteOld();
     return committed;
 }
@@ -312,10 +321,8 @@ bool FaxHistoryStorage::deleteImageFile(const FieldMap &job) {
     const std::string relative = std::string(imageFolderName) + name->second;
     if (!platform::isRegularFileBelow(saveFolder, relative))
         return true;
-    const std::u16string path = fromUtf8(saveFolder + relative);
-    if (!existFile(path))
-        return true;
-    return deleteFile(path);
+    // Checked again and deleted on one folder descriptor: a link swapped in after this check is never followed.
+    return deleteImageBelow(name->second);
 }
 
 FieldMap FaxHistoryStorage::trimQueryData(const FieldMap &record) {

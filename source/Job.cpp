@@ -38,7 +38,7 @@ bool Job::recieveJobInfoChange(JobInfoChangeCallback callback) {
         return false;
     return jobStatus->recieveStatusChange(
         [this, callback = std::move(callback)](const std::string &trackid, const StatusInfo &reading) {
-            onStatusChange(callback, trackid, reading);
+            return onStatusChange(callback, trackid, reading);
         });
 }
 
@@ -50,7 +50,7 @@ bool Job::isActive() const {
         if (status == fhc::statusError || status == fhc::statusSuccess)
             return false;
     }
-    // A poller that has ended will not record anything more (its last reading may have failed to be stored).
+    // A poller that has ended will not record anything more.
     return jobStatus && jobStatus->isPolling();
 }
 
@@ -81,21 +81,27 @@ bool Job::isSameStatus(const FieldMap &change) const {
     return recorded != jobInfo.jobinfo.end() && changed != change.end() && recorded->second == changed->second;
 }
 
-void Job::onStatusChange(const JobInfoChangeCallback &callback, const std::string &trackid, const StatusInfo &reading) {
+bool Job::onStatusChange(const JobInfoChangeCallback &callback, const std::string &trackid, const StatusInfo &reading) {
     TRACE_FUNCTION("Job::onStatusChange");
     try {
         const FieldMap change = convertStatusInfo(reading);
         {
             // A connection of this thread's own, for this event only.
             const std::unique_ptr<FaxHistoryStorage> storage = FaxHistoryStorage::create(printerName);
-            if (!storage || !storage->updateJob(trackid, change))
-                return;
+            if (!storage || !storage->updateJob(trackid, change)) {
+                TRACE_ERROR_IN(
+                    "Job::onStatusChange",
+                    ("The history refused the status change of " + trackid + "; it is offered again.").c_str());
+                return false;
+            }
         }
         if (!isSameStatus(change) && isNotified(reading.status) && callback)
             callback(trackid, change);
         updateJobInfo(change);
+        return true;
     } catch (...) {
         TRACE_UNKNOWN_EXCEPTION("Job::onStatusChange");
+        return false;
     }
 }
 

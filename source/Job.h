@@ -30,7 +30,8 @@ public:
     bool isSameStatus(const FieldMap &change) const;
 
 private:
-    void onStatusChange(const JobInfoChangeCallback &callback, const std::string &trackid, const StatusInfo &reading);
+    // False when the change could not be written to the history: the poller offers it again.
+    bool onStatusChange(const JobInfoChangeCallback &callback, const std::string &trackid, const StatusInfo &reading);
     bool isNotified(SendState state) const;
 
     std::string printerName;

@@ -94,6 +94,24 @@ bool isHostName(std::string_view name) {
     return !std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Everything but the unreserved characters is escaped, so the track id stays one path segment of the URL.
+std::string percentEncoded(std::string_view text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            std::string_view("-._~").find(c) != std::string_view::npos) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 15];
+        }
+    }
+    return encoded;
+}
+
 bool isHostWithOptionalPort(std::string_view address) {
     const std::size_t colon = address.find(':');
     const std::string_view host = address.substr(0, colon);
@@ -133,7 +151,7 @@ bool JobStatus::recieveStatusChange(StatusChangeCallback callback) {
     try {
         if (isFinalNow())
             return true;
-        if (thread.joinable() || url.empty())
+        if (thread.joinable())
             return false;
         return thread.start([this, callback = std::move(callback)]() mutable { pollStatus(std::move(callback)); },
                             pollingStackBytes);
@@ -166,7 +184,7 @@ bool JobStatus::isWatchableTrackId(const std::string &trackid) {
         return false;
     return std::none_of(trackid.begin(), trackid.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return byte <= 0x20 || byte == 0x7F || std::string_view("/\\?#%;").find(c) != std::string_view::npos;
+        return byte < 0x20 || byte == 0x7F || c == '/';
     });
 }
 
@@ -187,13 +205,18 @@ uint64_t JobStatus::slicesSlept() {
 
 void JobStatus::initURL() {
     TRACE_FUNCTION("JobStatus::initURL");
-    // A track id or address that could name anything but the job's record leaves the job unwatchable.
-    if (!isWatchableTrackId(trackid) || !isWatchableAddress(ipaddress)) {
+    // A track id or address that could name anything but the job's record can never be polled: the job ends with
+    // the communication error at its first reading instead of staying "sending" for ever.
+    const bool trackidOk = isWatchableTrackId(trackid);
+    if (!trackidOk || !isWatchableAddress(ipaddress)) {
         url.clear();
+        errorRetryCount = 0;
+        TRACE_ERROR_IN("JobStatus::initURL", trackidOk ? "The device address cannot be polled safely."
+                                                       : "The track id cannot be polled safely.");
         return;
     }
     const std::string host = isIPv6Address(ipaddress) ? "[" + ipaddress + "]" : ipaddress;
-    url = "ftp://" + host + "/printer/pcfax_rslt/" + trackid;
+    url = "ftp://" + host + "/printer/pcfax_rslt/" + percentEncoded(trackid);
 }
 
 void JobStatus::pollStatus(StatusChangeCallback callback) {
@@ -205,8 +228,7 @@ void JobStatus::pollStatus(StatusChangeCallback callback) {
             if (!fetched)
                 break;
             updateErrorRetryCount(reading);
-            if (updateStatus(reading) && callback)
-                callback(trackid, reading);
+            updateStatus(reading, callback);
             if (isFinalNow())
                 break;
             sleepSlices(calcIntervalTime(reading));
@@ -219,6 +241,8 @@ void JobStatus::pollStatus(StatusChangeCallback callback) {
 
 StatusInfo JobStatus::getFaxSendResult(bool &fetched) const {
     TRACE_FUNCTION("JobStatus::getFaxSendResult");
+    if (url.empty())
+        return StatusInfo::communicationError();
     const NotifierSettings &settings = NotifierSettings::get();
     std::vector<uint8_t> bytes;
     const int code = FTP::getFile(url, settings.ftpUser, settings.ftpPassword, bytes, &interrupted);
@@ -257,7 +281,7 @@ void JobStatus::updateErrorRetryCount(const StatusInfo &reading) {
         --errorRetryCount;
 }
 
-bool JobStatus::updateStatus(const StatusInfo &reading) {
+bool JobStatus::updateStatus(const StatusInfo &reading, const StatusChangeCallback &callback) {
     TRACE_FUNCTION("JobStatus::updateStatus");
     if (isFinalNow())
         return false;
@@ -265,6 +289,9 @@ bool JobStatus::updateStatus(const StatusInfo &reading) {
     if (reading == current)
         return false;
     if (reading.status == SendState::error && errorRetryCount != 0)
+        return false;
+    // A change the owner could not record stays a change: the next fetch offers it again.
+    if (callback && !callback(trackid, reading))
         return false;
     const std::lock_guard<std::recursive_mutex> lock(mutex);
     current = reading;

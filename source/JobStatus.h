@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-// Called on the polling thread with (track id, accepted reading).
-using StatusChangeCallback = std::function<void(const std::string &, const StatusInfo &)>;
+// Called on the polling thread with (track id, accepted reading); false when the reading could not be recorded, so
+// the poller keeps its previous reading and offers the change again at its next fetch.
+using StatusChangeCallback = std::function<bool(const std::string &, const StatusInfo &)>;
 
 class JobStatus {
 public:
@@ -24,16 +25,16 @@ public:
     JobStatus &operator=(const JobStatus &) = delete;
 
     // Starts the polling thread; true when it was started or the state is already final, false when a thread was
-    // started before or the job cannot be watched.
+    // started before. A job whose record cannot be named gets the communication-error reading at once.
     bool recieveStatusChange(StatusChangeCallback callback);
     void interrupt();
     // True from the start of the polling thread until it has ended.
     bool isPolling() const;
 
-    // Track ids and device addresses that go into the URL unchanged and name the job's record only: a track id
-    // without "/", "\", "?", "#", "%", ";", white space or control characters, and not "." or ".."; an address that
-    // is an IPv4 literal, an IPv6 literal (bare or in brackets) or a host name, each but a bare IPv6 literal
-    // optionally followed by ":" and a port.
+    // Track ids and device addresses that can name the job's record only: a track id that is not empty, "." or ".."
+    // and holds no "/" or control character (it is percent-encoded into one path segment); an address that is an
+    // IPv4 literal, an IPv6 literal (bare or in brackets) or a host name, each but a bare IPv6 literal optionally
+    // followed by ":" and a port.
     static bool isWatchableTrackId(const std::string &trackid);
     static bool isWatchableAddress(const std::string &address);
     static bool isIPv6Address(const std::string &address);
@@ -51,7 +52,7 @@ private:
     // fetched is false when the poller was stopped before its transfer began: there is no reading then.
     StatusInfo getFaxSendResult(bool &fetched) const;
     void updateErrorRetryCount(const StatusInfo &reading);
-    bool updateStatus(const StatusInfo &reading);
+    bool updateStatus(const StatusInfo &reading, const StatusChangeCallback &callback);
     bool isFinalNow() const;
     void sleepSlices(unsigned count);
 

@@ -87,31 +87,40 @@ TEST_F(FaxHistoryTest, AddedJobIsStoredWatchedAndEndsInactive) {
     EXPECT_EQ(changes[0].at("status"), "success");
 }
 
-TEST_F(FaxHistoryTest, JobsThatCannotBeWatchedAreStoredOnly) {
+TEST_F(FaxHistoryTest, JobsWithoutADeviceAreStoredOnly) {
+    for (const char *address : {static_cast<const char *>(nullptr), ""}) {
+        const std::string trackid = address ? "emptyaddress" : "noaddress";
+        JobInfo info = job(trackid);
+        if (address)
+            info.jobinfo["ipaddress"] = address;
+        else
+            info.jobinfo.erase("ipaddress");
+        EXPECT_TRUE(history->addJob(info, ignore())) << trackid;
+        EXPECT_EQ(storedStatus(trackid), (Rows{{"", ""}})) << trackid;
+        EXPECT_FALSE(history->existActiveJob()) << trackid;
+    }
+}
+
+// A job no URL can name safely would stay "sending" for ever: it ends at once as a communication error.
+TEST_F(FaxHistoryTest, JobsThatCannotBePolledEndAsCommunicationErrors) {
     const struct {
         const char *trackid;
-        const char *address; // nullptr: no member
+        const char *address;
     } cases[] = {
-        {"noaddress", nullptr},
-        {"emptyaddress", ""},
         {"..", "127.0.0.1"},
         {"a/../../etc", "127.0.0.1"},
-        {"a?b", "127.0.0.1"},
         {"", "127.0.0.1"},
+        {"line\nbreak", "127.0.0.1"},
         {"badaddress", "127.0.0.1/printer/pcfax_rslt/other#"},
         {"credentials", "user:secret@127.0.0.1"},
     };
     for (const auto &c : cases) {
         JobInfo info = job(c.trackid);
-        if (c.address)
-            info.jobinfo["ipaddress"] = c.address;
-        else
-            info.jobinfo.erase("ipaddress");
+        info.jobinfo["ipaddress"] = c.address;
         EXPECT_TRUE(history->addJob(info, ignore())) << c.trackid;
-        EXPECT_EQ(storedStatus(c.trackid).size(), 1u) << c.trackid;
-        EXPECT_FALSE(history->existActiveJob()) << c.trackid;
+        ASSERT_TRUE(waitUntilIdle()) << c.trackid;
+        EXPECT_EQ(storedStatus(c.trackid), (Rows{{"error", "others_communication_error"}})) << c.trackid;
     }
-    testsupport::sleepFor(50);
     EXPECT_TRUE(device.transfers().empty());
 }
 
@@ -177,7 +186,6 @@ TEST_F(FaxHistoryTest, UpdateJobRefusals) {
         {"done", "success", device.address()},
         {"failed", "error", device.address()},
         {"nodevice", "sending", ""},
-        {"evil", "sending", "127.0.0.1/x?"},
     };
     for (const auto &c : watchedNot) {
         device.script(c.trackid, {DeviceStep::record(0xFF)});
@@ -189,6 +197,13 @@ TEST_F(FaxHistoryTest, UpdateJobRefusals) {
     EXPECT_TRUE(device.transfers().empty());
     EXPECT_EQ(storedStatus("done"), (Rows{{"success", ""}}));
     EXPECT_EQ(storedStatus("failed"), (Rows{{"error", ""}}));
+
+    // An address no URL can carry: watched again, it ends at once instead of staying "sending".
+    store("evil", "sending", "127.0.0.1/x?");
+    EXPECT_TRUE(history->updateJob("evil", ignore()));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(storedStatus("evil"), (Rows{{"error", "others_communication_error"}}));
+    EXPECT_TRUE(device.transfers().empty());
 }
 
 TEST_F(FaxHistoryTest, TransfersOfTwoJobsNeverOverlap) {

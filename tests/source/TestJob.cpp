@@ -154,18 +154,24 @@ TEST_F(JobTest, AnEmptyCallbackIsNeverCalled) {
     EXPECT_TRUE(job.isSameStatus({{"status", "success"}}));
 }
 
-TEST_F(JobTest, AFinalReadingThatCouldNotBeStoredDoesNotKeepTheJobActive) {
+TEST_F(JobTest, AFinalReadingTheDatabaseRefusesIsWrittenAtTheNextReadingItTakes) {
     testsupport::execSql(database, "CREATE TRIGGER refuseFinal BEFORE UPDATE ON jobHistory "
                                    "WHEN new.status = 'success' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    device.script("lost", {DeviceStep::record(0x97, 1, 9), DeviceStep::record(0x00, 1, 9)});
+    device.script("late", {DeviceStep::record(0x97, 1, 9), DeviceStep::record(0x00, 1, 9)});
     Calls calls;
-    Job job("Fax", storedJob("lost", "all"));
+    Job job("Fax", storedJob("late", "all"));
     ASSERT_TRUE(job.recieveJobInfoChange(calls.callback()));
-    ASSERT_TRUE(waitUntilInactive(job));
-    // The poller took the final reading and ended; the database and the owner never heard of it.
-    EXPECT_EQ(device.transfers("lost").size(), 2u);
-    EXPECT_EQ(testsupport::statusChanges(database, "lost"), (Rows{{"pending", "print_wait_recovery", "1", "9"}}));
+    // Refused twice: the job stays watched and nobody has heard of the success yet.
+    ASSERT_TRUE(device.waitForTransfers("late", 3));
+    EXPECT_TRUE(job.isActive());
+    EXPECT_EQ(testsupport::statusChanges(database, "late"), (Rows{{"pending", "print_wait_recovery", "1", "9"}}));
     EXPECT_EQ(calls.statuses(), std::vector<std::string>{"pending"});
+
+    testsupport::execSql(database, "DROP TRIGGER refuseFinal;");
+    ASSERT_TRUE(waitUntilInactive(job));
+    EXPECT_EQ(testsupport::statusChanges(database, "late"),
+              (Rows{{"pending", "print_wait_recovery", "1", "9"}, {"success", "fax_send_complete", "1", "9"}}));
+    EXPECT_EQ(calls.statuses(), (std::vector<std::string>{"pending", "success"}));
 }
 
 TEST_F(JobTest, NoStorageMeansNoChangeAndNoCallback) {

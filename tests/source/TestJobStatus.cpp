@@ -3,6 +3,7 @@
 #include "tests/DeviceSimulator.h"
 #include "tests/TestSupport.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <ostream>
@@ -129,24 +130,21 @@ TEST(JobStatusURL, AddressesAndTrackIds) {
         {"..", "10.0.0.1", ""},
         {"../x", "10.0.0.1", ""},
         {"a/b", "10.0.0.1", ""},
-        {"a\\b", "10.0.0.1", ""},
-        {"a?b", "10.0.0.1", ""},
-        {"a#b", "10.0.0.1", ""},
-        {"a%2fb", "10.0.0.1", ""},
-        {"a;type=d", "10.0.0.1", ""},
-        {"a b", "10.0.0.1", ""},
         {"a\tb", "10.0.0.1", ""},
         {"a\nb", "10.0.0.1", ""},
         {"a\x7f", "10.0.0.1", ""},
+        // Track ids that are one path segment once percent-encoded
+        {"a\\b", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/a%5Cb"},
+        {"a?b", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/a%3Fb"},
+        {"a#b", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/a%23b"},
+        {"a%2fb", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/a%252fb"},
+        {"a;type=d", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/a%3Btype%3Dd"},
+        {"a b", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/a%20b"},
+        {"...", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/..."},
+        {"\xC3\xA9", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/%C3%A9"},
     };
-    for (const auto &c : cases) {
-        JobStatus status(c.trackid, c.address, true);
-        EXPECT_EQ(status.getURL(), c.url) << c.trackid << " at " << c.address;
-        if (!*c.url) {
-            EXPECT_FALSE(status.recieveStatusChange([](const std::string &, const StatusInfo &) {}));
-            EXPECT_FALSE(status.isPolling());
-        }
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(JobStatus(c.trackid, c.address, true).getURL(), c.url) << c.trackid << " at " << c.address;
 }
 
 TEST(JobStatusInterval, FiveSixtyOrSixHundredSlices) {
@@ -170,6 +168,7 @@ public:
             trackids_.push_back(trackid);
             readings_.push_back(reading);
             slices_.push_back(JobStatus::slicesSlept());
+            return true;
         };
     }
     std::vector<StatusInfo> readings() const {
@@ -234,6 +233,41 @@ TEST_F(JobStatusPolling, TheErrorCountSpansTheWholeJob) {
                            DeviceStep::bytes(testsupport::deviceRecord(0x00, 1, 9, 0, 29)), DeviceStep::record(0x00)});
     EXPECT_EQ(recorder.readings(), (std::vector<StatusInfo>{sendingPage1, StatusInfo::communicationError()}));
     EXPECT_EQ(device.transfers("spread").size(), 4u);
+}
+
+// Track ids and addresses that no URL can carry safely end the job at once instead of leaving it "sending".
+TEST_F(JobStatusPolling, AJobThatCannotBePolledEndsWithTheCommunicationErrorAtOnce) {
+    for (const auto &[trackid, address] : {std::pair<std::string, std::string>{"a/b", device.address()},
+                                           {"..", device.address()},
+                                           {"ok", "user:pw@" + device.address()}}) {
+        Recorder local;
+        JobStatus status(trackid, address, true);
+        ASSERT_TRUE(status.recieveStatusChange(local.callback())) << trackid;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !status.isPolling(); })) << trackid;
+        EXPECT_EQ(local.readings(), std::vector<StatusInfo>{StatusInfo::communicationError()}) << trackid;
+    }
+    EXPECT_TRUE(device.transfers().empty());
+}
+
+TEST_F(JobStatusPolling, ATrackIdWithReservedCharactersIsFetchedPercentEncoded) {
+    const std::string trackid = "job 1?#;%\\x";
+    runToTheEnd(trackid, {DeviceStep::record(0x00, 2, 9)});
+    EXPECT_EQ(recorder.readings(), std::vector<StatusInfo>{success});
+    EXPECT_EQ(device.transfers(trackid).size(), 1u);
+}
+
+// The owner could not record the change twice (a refused database write): it is offered again until it is taken.
+TEST_F(JobStatusPolling, AReadingTheOwnerCouldNotRecordIsOfferedAgain) {
+    device.script("retry", {DeviceStep::record(0x00, 2, 9)});
+    std::atomic<int> offers{0};
+    JobStatus status("retry", device.address(), false);
+    ASSERT_TRUE(status.recieveStatusChange([&](const std::string &, const StatusInfo &reading) {
+        EXPECT_EQ(reading, success);
+        return ++offers >= 3;
+    }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !status.isPolling(); }, 60000));
+    EXPECT_EQ(offers.load(), 3);
+    EXPECT_EQ(device.transfers("retry").size(), 3u);
 }
 
 TEST_F(JobStatusPolling, ADeviceErrorIsAcceptedAtOnce) {

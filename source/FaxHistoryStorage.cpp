@@ -155,7 +155,11 @@ bool FaxHistoryStorage::initialize() {
         database = std::make_unique<SQLite3Wrapper>();
         if (!database->open(file))
             return false;
-        return createTable();
+        if (createTable())
+            return true;
+        TRACE_ERROR_IN("FaxHistoryStorage::initialize",
+                       "The history database is corrupt or its schema cannot be made.");
+        return false;
     } catch (...) {
         TRACE_UNKNOWN_EXCEPTION("FaxHistoryStorage::initialize");
         return false;

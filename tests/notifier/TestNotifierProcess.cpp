@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -293,6 +294,65 @@ TEST_F(NotifierProcessTest, ForwardThatNobodyTakesKeepsTheDocumentFile) {
     struct stat st {};
     EXPECT_EQ(::stat(file.c_str(), &st), 0) << "the job's file must stay for a later start";
     EXPECT_EQ(stored().count("701"), 0u);
+}
+
+// Real write failures, none of which needs a mount: a file-size limit below what a commit writes, a corrupt history,
+// and (as root) a history only its owner may write. Every unstored job keeps its document and is traced as an error.
+TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced) {
+    const std::string database = FaxHistoryStorage::getSaveFolderPath(printerName) + "FAXHistory.qdb";
+    const auto prepare = [&](const std::string &failure) {
+        std::filesystem::remove_all(std::filesystem::path(database).parent_path());
+        ASSERT_TRUE(FaxHistoryStorage::create(printerName));
+        if (failure == "corrupt") {
+            writeWholeFile(database, std::string(8192, 'x'));
+        } else if (failure == "readonly") {
+            ASSERT_EQ(::chmod(database.c_str(), 0644), 0);
+            // nobody makes its own session folder in the root, as it would in /dev/shm/vr500.
+            ASSERT_EQ(::chmod(root_.path().c_str(), 01777), 0);
+            ASSERT_EQ(::chmod(output_.path().c_str(), 0777), 0);
+        }
+    };
+    const auto launcher = [&](const std::string &failure) -> std::vector<std::string> {
+        if (failure == "filesize")
+            return {"/usr/bin/prlimit", "--fsize=1024:1024", "--"};
+        if (failure == "readonly")
+            return asUser("nobody", {});
+        return {};
+    };
+    std::vector<std::string> failures = {"filesize", "corrupt"};
+    if (::geteuid() == 0)
+        failures.push_back("readonly");
+    else
+        std::cout << "[   INFO   ] the read-only history needs root (the notifier runs as nobody)\n";
+    const std::string notifier = copyProgram("vr500zkn", root_.path() + "/bin");
+    // A write beyond the limit then fails with EFBIG instead of killing the process.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    int trial = 0;
+    for (const auto &failure : failures) {
+        prepare(failure);
+        for (int job = 0; job < 3; ++job) {
+            SCOPED_TRACE(failure + " job " + std::to_string(job));
+            const std::string trackid = std::to_string(801 + 10 * trial++);
+            device_->script(trackid, {DeviceStep::record(COMPLETE)});
+            const std::string file = output_.path() + "/job " + trackid + ".json";
+            writeWholeFile(file, document("addjob", trackid, "alice", device_->address(), "off"));
+            ::chmod(file.c_str(), 0666);
+            TraceSessionProcess session(1, 1);
+            ASSERT_TRUE(session.waitStarted()) << session.output();
+            std::vector<std::string> argv = launcher(failure);
+            argv.insert(argv.end(), {notifier, "-f", file});
+            std::vector<std::string> env = {bus_.environment(), "VR500_TIME_SLICE_MS=10"};
+            const pid_t pid = spawnProcess(argv, output_.path() + "/notifier.log", env);
+            waitProcess(pid);
+            EXPECT_TRUE(std::filesystem::exists(file)) << "the document of an unstored job was deleted";
+            EXPECT_EQ(stored().count(trackid), 0u);
+            bool traced = false;
+            for (const TraceRecordLine &record : parseTraceRecords(session.stop()))
+                traced = traced || (record.pid == pid && record.text.find("job is not stored") != std::string::npos);
+            EXPECT_TRUE(traced) << "no error record says the job is not stored";
+        }
+    }
+    std::signal(SIGXFSZ, previous);
 }
 
 TEST_F(NotifierProcessTest, PendingShowsAWarningAndPrinterNamesAreEscapedForInstances) {

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -113,6 +115,22 @@ protected:
     testsupport::ScopedRoot root;
     std::string folder;
 };
+
+// The schema statements run in memory; the commit is the first write, and a file-size limit refuses it.
+TEST_F(FaxHistoryStorageTest, ARefusedSchemaCommitGivesNoStorage) {
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool created = FaxHistoryStorage::create(printer) != nullptr;
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(count("sqlite_master"), "0");
+    EXPECT_TRUE(FaxHistoryStorage::create(printer));
+}
 
 TEST_F(FaxHistoryStorageTest, CreateMakesAFolderAndFileEveryUserCanWriteAndIsIdempotent) {
     const mode_t previous = ::umask(077);

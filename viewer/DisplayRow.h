@@ -1,8 +1,54 @@
+// One row of the viewer's job list: an ordered map from column key to shown value, both UTF-16, holding the main
+// column values and "trackid" of one job. It is one sorted array held inside the row, since a row has at most nine
+// entries, is built once per load and is read at every filter, sort and paint; an absent key reads as empty text.
 #pragma once
 
-#include <map>
+#include <algorithm>
+#include <array>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
-// One row of the viewer's job list: column key to shown value, both UTF-16, plus "trackid"; an absent key reads as
-// empty text.
-using DisplayRow = std::map<std::u16string, std::u16string>;
+class DisplayRow {
+public:
+    // The key is a view of a text that lives as long as the program (the view model's key lists).
+    using value_type = std::pair<std::u16string_view, std::u16string>;
+    using const_iterator = const value_type *;
+    // The eight main columns and "trackid".
+    static constexpr size_t capacity = 9;
+
+    const_iterator begin() const { return entries.data(); }
+    const_iterator end() const { return entries.data() + count_; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    const_iterator find(std::u16string_view key) const {
+        return std::find_if(begin(), end(), [key](const value_type &entry) { return entry.first == key; });
+    }
+    size_t count(std::u16string_view key) const { return find(key) == end() ? 0 : 1; }
+    const std::u16string &at(std::u16string_view key) const {
+        const auto found = find(key);
+        if (found == end())
+            throw std::out_of_range("DisplayRow::at");
+        return found->second;
+    }
+    // Adds the entry in key order; a key already present keeps its value. False when the row is full.
+    bool emplace(std::u16string_view key, std::u16string value) {
+        value_type *first = entries.data();
+        value_type *place = std::lower_bound(
+            first, first + count_, key, [](const value_type &entry, std::u16string_view k) { return entry.first < k; });
+        if (place != first + count_ && place->first == key)
+            return true;
+        if (count_ == capacity)
+            return false;
+        std::move_backward(place, first + count_, first + count_ + 1);
+        *place = value_type(key, std::move(value));
+        ++count_;
+        return true;
+    }
+
+private:
+    std::array<value_type, capacity> entries;
+    size_t count_ = 0;
+};

@@ -22,16 +22,23 @@ constexpr std::string_view updateDocumentVersion = "1.0";
 constexpr std::u16string_view previewOption = u" readonly";
 constexpr std::string_view imageFolderName = "image/";
 
-const std::u16string emptyText;
-
-const std::string *member(const FieldMap &fields, std::string_view name) {
-    const auto found = fields.find(std::string(name));
+const std::string *member(const FieldMap &fields, const std::string &name) {
+    const auto found = fields.find(name);
     return found == fields.end() ? nullptr : &found->second;
 }
 
-const std::u16string &valueOf(const DisplayRow &row, const std::u16string &key) {
+const std::string *member(const FieldMap &fields, std::string_view name) {
+    return member(fields, std::string(name));
+}
+
+// The row's value of a key as a view; a view without data when the row lacks the key.
+std::u16string_view viewOf(const DisplayRow &row, std::u16string_view key) {
     const auto found = row.find(key);
-    return found == row.end() ? emptyText : found->second;
+    return found == row.end() ? std::u16string_view() : std::u16string_view(found->second);
+}
+
+bool isUnfinishedStatus(const std::string &status) {
+    return status == fhc::statusSending || status == fhc::statusPending;
 }
 
 bool isUnfinishedJobOf(const FieldMap &fields, const std::string &user) {
@@ -53,13 +60,58 @@ std::string updateJobDocument(const std::string &printerName, const FieldMap &fi
     return Json::StyledWriter().write(document);
 }
 
-// The row's value of a main column: from the job, else from its first destination.
-const std::string *columnValue(const JobInfo &job, const std::string &key) {
-    if (const std::string *value = member(job.jobinfo, key))
-        return value;
-    if (!job.destinations.empty())
-        return member(job.destinations.front(), key);
-    return nullptr;
+// Stored values are mostly ASCII, which widens unit by unit; anything else takes the full conversion.
+std::u16string widened(const std::string &value) {
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return fromUtf8(value);
+    }
+    return std::u16string(value.begin(), value.end());
+}
+
+// A key of the rows: a main column, or the track id that finds the row's job again.
+struct RowKey {
+    const std::u16string *wide;
+    std::string narrow;
+    bool mainColumn;
+};
+
+const std::u16string rowTrackidKey(fhc::trackidW);
+
+// The row keys in the byte order of a job's fields (for these ASCII keys also the order of DisplayRow), built once.
+const std::vector<RowKey> &rowKeys() {
+    static const std::vector<RowKey> keys = [] {
+        std::vector<RowKey> list;
+        for (const std::u16string &key : FaxHistoryViewData::mainColumnKeys())
+            list.push_back({&key, toUtf8(key), true});
+        list.push_back({&rowTrackidKey, std::string(fhc::trackid), false});
+        std::sort(list.begin(), list.end(), [](const RowKey &a, const RowKey &b) { return a.narrow < b.narrow; });
+        return list;
+    }();
+    return keys;
+}
+
+// One pass over the job's fields, both in key order, instead of a look-up per column; a main column the job lacks
+// comes from its first destination. unfinished tells whether the job's own status is "sending" or "pending".
+DisplayRow makeRow(const JobInfo &job, bool &unfinished) {
+    const std::vector<RowKey> &keys = rowKeys();
+    DisplayRow row;
+    auto field = job.jobinfo.begin();
+    for (const RowKey &key : keys) {
+        while (field != job.jobinfo.end() && field->first < key.narrow)
+            ++field;
+        const std::string *value = nullptr;
+        if (field != job.jobinfo.end() && field->first == key.narrow) {
+            value = &field->second;
+            if (key.narrow == fhc::status)
+                unfinished = isUnfinishedStatus(*value);
+        } else if (key.mainColumn && !job.destinations.empty()) {
+            value = member(job.destinations.front(), key.narrow);
+        }
+        if (value)
+            row.emplace(*key.wide, widened(*value));
+    }
+    return row;
 }
 
 } // namespace
@@ -91,7 +143,9 @@ bool FaxHistoryViewData::updateHistory() {
         // Without a name no job can be told to be this user's.
         if (user.empty())
             return true;
-        for (const JobInfo &job : jobs_) {
+        // Only the jobs whose status the last conversion found unfinished need a look.
+        for (const size_t index : unfinishedJobs_) {
+            const JobInfo &job = jobs_.at(index);
             if (!isUnfinishedJobOf(job.jobinfo, user))
                 continue;
             const std::u16string arguments = CommandLine::getEscapedArg(updateJobDocument(printerName_, job.jobinfo));
@@ -110,7 +164,9 @@ bool FaxHistoryViewData::deleteAllHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::deleteAllHistory");
     try {
         filteredRows_.clear();
+        clearColumns();
         displayRows_.clear();
+        unfinishedJobs_.clear();
         jobs_.clear();
         if (history_->deleteHistory())
             return true;
@@ -171,7 +227,7 @@ JobInfo FaxHistoryViewData::getCurrentJobInfo() const {
     if (selectedRow_ < 0 || selectedRow_ >= getFilteredHistoryCount())
         return {};
     const DisplayRow &row = filteredRows_[static_cast<size_t>(selectedRow_)];
-    const auto trackid = row.find(std::u16string(fhc::trackidW));
+    const auto trackid = row.find(fhc::trackidW);
     if (trackid == row.end())
         return {};
     const std::string wanted = toUtf8(trackid->second);
@@ -295,6 +351,7 @@ const std::vector<std::u16string> &FaxHistoryViewData::saveNumberChoices() {
 void FaxHistoryViewData::loadHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::loadHistory");
     filteredRows_.clear();
+    clearColumns();
     displayRows_.clear();
     jobs_ = history_->getHistory(historyKey());
     convertHistory();
@@ -304,46 +361,65 @@ void FaxHistoryViewData::loadHistory() {
 void FaxHistoryViewData::convertHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::convertHistory");
     filteredRows_.clear();
+    clearColumns();
     displayRows_.clear();
+    unfinishedJobs_.clear();
     displayRows_.reserve(jobs_.size());
-    for (const JobInfo &job : jobs_) {
-        DisplayRow row;
-        for (const std::u16string &key : mainColumnKeys()) {
-            if (const std::string *value = columnValue(job, toUtf8(key)))
-                row.emplace(key, fromUtf8(*value));
-        }
-        if (const std::string *trackid = member(job.jobinfo, fhc::trackid))
-            row.emplace(fhc::trackidW, fromUtf8(*trackid));
-        displayRows_.push_back(std::move(row));
+    for (size_t i = 0; i < jobs_.size(); ++i) {
+        bool unfinished = false;
+        displayRows_.push_back(makeRow(jobs_[i], unfinished));
+        if (unfinished)
+            unfinishedJobs_.push_back(i);
     }
+    indexColumns();
+}
+
+// The sort's comparator, called some 130 000 times for 10 000 rows: like other small glue it traces nothing.
+inline bool FaxHistoryViewData::compareRows(uint32_t a, uint32_t b) const {
+    // char16_t compares as an unsigned 16-bit number, and a proper prefix is smaller.
+    const ColumnValues &values = columnValues_[static_cast<size_t>(sortColumn_)];
+    return sortAscending_ ? values[a] < values[b] : values[b] < values[a];
 }
 
 void FaxHistoryViewData::filterAndSort() {
     TRACE_FUNCTION("FaxHistoryViewData::filterAndSort");
     const std::vector<std::u16string> &keys = mainColumnKeys();
-    const bool sortable = sortColumn_ >= 0 && static_cast<size_t>(sortColumn_) < keys.size();
-    // Each row's sort value is looked up once, not at every comparison.
-    std::vector<SortItem> items;
-    items.reserve(displayRows_.size());
-    for (const DisplayRow &row : displayRows_) {
+    const auto filterColumn = static_cast<size_t>(std::find(keys.begin(), keys.end(), filterCategory_) - keys.begin());
+    std::vector<uint32_t> shown;
+    shown.reserve(displayRows_.size());
+    for (uint32_t i = 0; i < displayRows_.size(); ++i) {
         if (!filterText_.empty()) {
-            const auto found = row.find(filterCategory_);
-            if (found == row.end() || found->second.find(filterText_) == std::u16string::npos)
+            const std::u16string_view value =
+                filterColumn < keys.size() ? columnValues_[filterColumn][i] : viewOf(displayRows_[i], filterCategory_);
+            if (value.data() == nullptr || value.find(filterText_) == std::u16string_view::npos)
                 continue;
         }
-        items.push_back({&row, sortable ? &valueOf(row, keys[static_cast<size_t>(sortColumn_)]) : &emptyText});
+        shown.push_back(i);
     }
-    std::sort(items.begin(), items.end(), [this](const SortItem &a, const SortItem &b) { return compareRows(a, b); });
+    if (sortColumn_ >= 0 && static_cast<size_t>(sortColumn_) < keys.size())
+        std::sort(shown.begin(), shown.end(), [this](uint32_t a, uint32_t b) { return compareRows(a, b); });
     filteredRows_.clear();
-    filteredRows_.reserve(items.size());
-    for (const SortItem &item : items)
-        filteredRows_.push_back(std::cref(*item.row));
+    filteredRows_.reserve(shown.size());
+    for (const uint32_t row : shown)
+        filteredRows_.push_back(std::cref(displayRows_[row]));
 }
 
-bool FaxHistoryViewData::compareRows(const SortItem &a, const SortItem &b) const {
-    TRACE_FUNCTION("FaxHistoryViewData::compareRows");
-    // char16_t compares as an unsigned 16-bit number, and a proper prefix is smaller.
-    return sortAscending_ ? *a.value < *b.value : *b.value < *a.value;
+void FaxHistoryViewData::clearColumns() {
+    TRACE_FUNCTION("FaxHistoryViewData::clearColumns");
+    for (ColumnValues &values : columnValues_)
+        values.clear();
+}
+
+void FaxHistoryViewData::indexColumns() {
+    TRACE_FUNCTION("FaxHistoryViewData::indexColumns");
+    const std::vector<std::u16string> &keys = mainColumnKeys();
+    for (size_t column = 0; column < mainColumnCount; ++column) {
+        ColumnValues &values = columnValues_[column];
+        values.clear();
+        values.reserve(displayRows_.size());
+        for (const DisplayRow &row : displayRows_)
+            values.push_back(viewOf(row, keys[column]));
+    }
 }
 
 std::string FaxHistoryViewData::historyKey() const {

@@ -6,10 +6,12 @@
 #include "source/JobInfo.h"
 #include "viewer/DisplayRow.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FaxHistoryViewData {
@@ -63,15 +65,17 @@ public:
     static const std::vector<std::u16string> &saveNumberChoices();
 
 private:
-    struct SortItem {
-        const DisplayRow *row;
-        const std::u16string *value;
-    };
+    static constexpr size_t mainColumnCount = 8;
+    // One main column's values of every row, in row order; a view without data stands for an absent key.
+    using ColumnValues = std::vector<std::u16string_view>;
 
     void loadHistory();
     void convertHistory();
+    void indexColumns();
+    void clearColumns();
     void filterAndSort();
-    bool compareRows(const SortItem &a, const SortItem &b) const;
+    // Compares two rows, given by their index in displayRows_, by the sort column.
+    bool compareRows(uint32_t a, uint32_t b) const;
     std::string historyKey() const;
 
     std::string printerName_;
@@ -82,6 +86,10 @@ private:
     std::u16string filterText_;
     int32_t selectedRow_ = -1;
     std::vector<JobInfo> jobs_;
+    // Indexes into jobs_ of the jobs whose status is "sending" or "pending", found by convertHistory.
+    std::vector<size_t> unfinishedJobs_;
     FilteredRows filteredRows_;
     std::vector<DisplayRow> displayRows_;
+    // Views into displayRows_, rebuilt with it, so filter and sort read one flat array.
+    std::array<ColumnValues, mainColumnCount> columnValues_;
 };

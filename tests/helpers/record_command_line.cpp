@@ -1,5 +1,5 @@
-// Stands in for a program the viewer starts (notifier, preview): appends its own command line and a line feed to
-// the file named by VR500_RECORD_FILE, then exits 0.
+// Stands in for a program the viewer starts (notifier, preview): appends its own command line and a NUL byte (the
+// line may hold line feeds) to the file named by VR500_RECORD_FILE, then exits 0.
 #include "common/StringUtility.h"
 #include "platform/WindowsCommandLine.h"
 
@@ -14,7 +14,8 @@ int main() {
     std::FILE *out = std::fopen(file, "a");
     if (!out)
         return 3;
-    const std::string bytes = toUtf8(*line) + "\n";
+    std::string bytes = toUtf8(*line);
+    bytes += '\0';
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     return std::fclose(out) == 0 ? 0 : 3;
 }

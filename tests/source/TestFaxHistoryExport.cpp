@@ -129,8 +129,8 @@ TEST_F(HistoryExportTest, KeptImagesAreCopiedWithTheirSubFolders) {
 // Another user may have prepared any of these names in a folder every user can write.
 struct PlantedLink {
     const char *name;
-    const char *at;       // below the export folder
-    bool folder;          // the link names a folder
+    const char *at; // below the export folder
+    bool folder;    // the link names a folder
     bool backupSucceeds;
     bool imageCopied;
 };

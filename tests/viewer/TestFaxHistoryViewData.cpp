@@ -1,0 +1,190 @@
+#include "viewer/FaxHistoryViewData.h"
+
+#include "common/StringUtility.h"
+#include "source/FaxHistoryFactory.h"
+#include "source/FaxHistoryStorage.h"
+#include "tests/FaxPrinter.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string printer = "View Fax";
+
+JobInfo job(const std::string &trackid, const std::string &sendtime, const std::string &jobname,
+            const std::string &status, const std::string &pages, std::vector<FieldMap> destinations = {}) {
+    JobInfo info;
+    info.jobinfo = {{"trackid", trackid}, {"sendtime", sendtime}, {"jobname", jobname},
+                    {"status", status},   {"pagenumber", pages},  {"windowslogonusername", "alice"}};
+    info.destinations = std::move(destinations);
+    return info;
+}
+
+class FaxHistoryViewDataTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::makeFaxPrinter(printer);
+        auto storage = FaxHistoryStorage::create(printer);
+        ASSERT_TRUE(storage);
+        for (const JobInfo &info : jobs)
+            ASSERT_TRUE(storage->addJob(info));
+        view = std::make_unique<FaxHistoryViewData>(printer, FaxHistoryFactory::create(printer));
+    }
+
+    // The track ids of the shown rows, in display order.
+    std::vector<std::string> shown() const {
+        std::vector<std::string> ids;
+        for (const DisplayRow &row : view->filteredRows())
+            ids.push_back(toUtf8(row.at(u"trackid")));
+        return ids;
+    }
+
+    const std::vector<JobInfo> jobs = {
+        job("A", "20240102", "beta.pdf", "success", "9",
+            {{{"destination", "111"}, {"linetype", "g3"}}, {{"destination", "222"}, {"linetype", "sip"}}}),
+        job("B", "20240103", "alpha.pdf", "error", "10", {{{"destination", "333"}, {"linetype", "g4"}}}),
+        job("C", "20240101", "gamma.pdf", "success", "1"),
+    };
+    testsupport::ScopedRoot root;
+    std::unique_ptr<FaxHistoryViewData> view;
+};
+
+TEST_F(FaxHistoryViewDataTest, NewModelShowsTheNewestSendTimeFirstAndSelectsNothing) {
+    EXPECT_EQ(view->getSortColumn(), 0);
+    EXPECT_FALSE(view->isSortAscending());
+    EXPECT_EQ(view->getFilteredHistoryCount(), 0);
+    EXPECT_EQ(view->getHistory().size(), 3u);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(view->getHistoryCount(), 3);
+    EXPECT_TRUE(view->getCurrentJobInfo().jobinfo.empty());
+}
+
+TEST_F(FaxHistoryViewDataTest, RowsTakeTheFirstDestinationAndLeaveOutWhatAJobLacks) {
+    view->getHistory();
+    for (const DisplayRow &row : view->filteredRows()) {
+        const std::u16string trackid = row.at(u"trackid");
+        if (trackid == u"A") {
+            EXPECT_EQ(row.at(u"destination"), u"111");
+            EXPECT_EQ(row.at(u"linetype"), u"g3");
+            EXPECT_EQ(row.at(u"jobname"), u"beta.pdf");
+        } else if (trackid == u"C") {
+            EXPECT_EQ(row.count(u"destination"), 0u);
+            EXPECT_EQ(row.count(u"linetype"), 0u);
+        }
+        EXPECT_EQ(row.count(u"ipaddress"), 0u);
+    }
+}
+
+TEST_F(FaxHistoryViewDataTest, SortColumnClicksToggleAndANewColumnStartsAscending) {
+    view->getHistory();
+    struct Click {
+        int32_t column;
+        bool ascending;
+        std::vector<std::string> order;
+    };
+    const Click clicks[] = {
+        {2, true, {"B", "A", "C"}},  // job name
+        {2, false, {"C", "A", "B"}}, //
+        {4, true, {"C", "B", "A"}},  // page numbers as texts: "1" < "10" < "9"
+        {0, true, {"C", "A", "B"}},  // send time
+    };
+    for (const Click &click : clicks) {
+        view->setSortColumn(click.column);
+        EXPECT_EQ(view->getSortColumn(), click.column);
+        EXPECT_EQ(view->isSortAscending(), click.ascending);
+        EXPECT_EQ(shown(), click.order) << click.column;
+    }
+    FaxHistoryViewData fresh(printer, FaxHistoryFactory::create(printer));
+    fresh.setSortColumn(0);
+    EXPECT_TRUE(fresh.isSortAscending());
+}
+
+TEST_F(FaxHistoryViewDataTest, FilterMatchesTheStoredWordsOfOneColumnExactly) {
+    view->getHistory();
+    struct Filter {
+        std::u16string category;
+        std::u16string text;
+        std::vector<std::string> shown;
+    };
+    const Filter filters[] = {
+        {u"status", u"succ", {"A", "C"}}, {u"status", u"Completed", {}},          {u"status", u"Succ", {}},
+        {u"destination", u"1", {"A"}},    {u"destination", u"", {"B", "A", "C"}}, {u"sendtime", u"0103", {"B"}},
+    };
+    for (const Filter &filter : filters) {
+        view->setFilterCategory(filter.category);
+        view->setFilterText(filter.text);
+        EXPECT_EQ(shown(), filter.shown) << toUtf8(filter.category) << " " << toUtf8(filter.text);
+        EXPECT_EQ(view->getFilteredHistoryCount(), static_cast<int32_t>(filter.shown.size()));
+    }
+    // A reload keeps the filter.
+    view->setFilterText(u"succ");
+    view->setFilterCategory(u"status");
+    view->getHistory();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"A", "C"}));
+}
+
+TEST_F(FaxHistoryViewDataTest, CurrentJobIsTheSelectedRowsStoredJob) {
+    view->getHistory();
+    view->setSelectedRow(1);
+    const JobInfo current = view->getCurrentJobInfo();
+    EXPECT_EQ(current.jobinfo.at("trackid"), "A");
+    EXPECT_EQ(current.destinations.size(), 2u);
+    for (const int32_t outside : {-1, 3}) {
+        view->setSelectedRow(outside);
+        EXPECT_TRUE(view->getCurrentJobInfo().jobinfo.empty()) << outside;
+    }
+    view->setSelectedRow(1);
+    view->setFilterText(u"0103");
+    EXPECT_TRUE(view->getCurrentJobInfo().jobinfo.empty());
+}
+
+TEST_F(FaxHistoryViewDataTest, DeleteAllEmptiesTheLists) {
+    view->getHistory();
+    EXPECT_TRUE(view->deleteAllHistory());
+    EXPECT_EQ(view->getHistoryCount(), 0);
+    EXPECT_EQ(view->getFilteredHistoryCount(), 0);
+    EXPECT_EQ(view->getHistory().size(), 0u);
+}
+
+TEST_F(FaxHistoryViewDataTest, RefusedDeleteShowsWhatIsStillStored) {
+    view->getHistory();
+    // A deferred reference to a job makes the COMMIT of the deletion fail.
+    testsupport::execSql(testsupport::historyDatabasePath(printer),
+                         "CREATE TABLE Hold (trackid TEXT REFERENCES jobHistory(trackid) DEFERRABLE INITIALLY "
+                         "DEFERRED); INSERT INTO Hold VALUES ('A');");
+    EXPECT_FALSE(view->deleteAllHistory());
+    EXPECT_EQ(view->getHistoryCount(), 3);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"B", "A", "C"}));
+}
+
+TEST_F(FaxHistoryViewDataTest, DeleteOldIsTrueEvenWhenNothingIsPruned) {
+    EXPECT_TRUE(view->deleteOldHistory());
+    EXPECT_EQ(view->getHistory().size(), 3u);
+}
+
+TEST_F(FaxHistoryViewDataTest, PrinterNameInBothWidths) {
+    FaxHistoryViewData named("Fax \xC3\xA9", nullptr);
+    EXPECT_EQ(named.getPrinterNameA(), "Fax \xC3\xA9");
+    EXPECT_EQ(named.getPrinterNameW(), u"Fax \u00e9");
+}
+
+TEST(FaxHistoryViewDataKeys, ListTheColumnsRowsAndChoicesInOrder) {
+    EXPECT_EQ(FaxHistoryViewData::mainColumnKeys(),
+              (std::vector<std::u16string>{u"sendtime", u"destination", u"jobname", u"linetype", u"pagenumber",
+                                           u"status", u"userid", u"documentnumber"}));
+    EXPECT_EQ(FaxHistoryViewData::destinationColumnKeys(),
+              (std::vector<std::string>{"destination", "linetype", "to_contact", "to_company"}));
+    EXPECT_EQ(
+        FaxHistoryViewData::detailRowKeys(),
+        (std::vector<std::string>{"sendtime", "jobname", "pagenumber", "coverletterprint", "status", "statusdetail", "",
+                                  "documentnumber", "userid", "windowslogonusername", "ipaddress"}));
+    EXPECT_EQ(FaxHistoryViewData::saveNumberChoices(),
+              (std::vector<std::u16string>{u"0", u"50", u"100", u"200", u"500", u"1000", u"10000"}));
+}
+
+} // namespace

@@ -113,6 +113,7 @@ TEST_F(DetailDialogTest, TheDestinationListShowsEveryDestinationAndTheCount) {
     }
     EXPECT_EQ(list.header()->minimumSectionSize(), 10);
     EXPECT_TRUE(list.header()->sectionsMovable());
+    EXPECT_TRUE(list.header()->isFirstSectionMovable());
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.index(0, 0).data().toString(), "03-5555-D1");
     EXPECT_EQ(model.index(0, 1).data().toString(), "G3-1");

@@ -58,6 +58,20 @@ Arrow arrowIn(QHeaderView &header, int logical) {
     return bottom > top ? Arrow::Up : Arrow::Down;
 }
 
+// Drags the section's caption with the mouse to the given place in the header.
+void dragHeader(QHeaderView &header, int logical, int toX) {
+    QWidget *viewport = header.viewport();
+    const int y = header.height() / 2;
+    const QPoint from(header.sectionViewportPosition(logical) + 10, y);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int x = from.x(); x != toX; x += toX > from.x() ? 5 : -5) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), viewport->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(toX, y));
+}
+
 void clickHeader(QHeaderView &header, int logical) {
     const QPoint centre(header.sectionViewportPosition(logical) + header.sectionSize(logical) / 2, header.height() / 2);
     QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, centre);
@@ -110,6 +124,7 @@ TEST_F(JobListViewTest, AnEmptyHistoryShowsTheEightCaptionsUnscaledAndNoArrow) {
     }
     EXPECT_EQ(header.minimumSectionSize(), 10);
     EXPECT_TRUE(header.sectionsMovable());
+    EXPECT_TRUE(header.isFirstSectionMovable());
     EXPECT_EQ(list.model()->rowCount(), 0);
     EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
@@ -172,8 +187,9 @@ TEST_F(JobListViewTest, HeaderClicksSortThroughTheViewModelWithTheArrowAsAUserRe
         }
     }
 
-    // Moved to the front, the status column keeps its arrow and its sort.
-    header.moveSection(header.visualIndex(5), 0);
+    // Dragged to the front, the status column keeps its arrow and its sort.
+    dragHeader(header, 5, 5);
+    ASSERT_EQ(header.visualIndex(5), 0);
     list.updateView();
     ASSERT_EQ(header.logicalIndexAt(header.sectionViewportPosition(5) + 1), 5);
     EXPECT_EQ(arrowIn(header, 5), Arrow::Up);
@@ -183,6 +199,10 @@ TEST_F(JobListViewTest, HeaderClicksSortThroughTheViewModelWithTheArrowAsAUserRe
     EXPECT_EQ(arrowIn(header, 5), Arrow::Down);
     EXPECT_EQ(header.visualIndex(5), 0);
     EXPECT_EQ(header.sectionSize(5), 130);
+
+    // The first column moves too.
+    dragHeader(header, 0, header.sectionViewportPosition(2) + 100);
+    EXPECT_GT(header.visualIndex(0), 1);
 }
 
 // Counts the rows whose cells the view asks for.

@@ -29,7 +29,9 @@ void DetailJobDestinationList::init(const JobInfo &job) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     destinationModel->setJobInfo(jobInfo);
     QHeaderView *columns = header();
+    // Every column moves, the first too, which a tree view keeps in place by default.
     columns->setSectionsMovable(true);
+    columns->setFirstSectionMovable(true);
     columns->setStretchLastSection(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Not scaled by the screen's dpi.

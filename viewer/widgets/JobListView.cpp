@@ -48,7 +48,9 @@ void JobListView::OnCreate() {
 void JobListView::setColumn() {
     TRACE_FUNCTION("JobListView::setColumn");
     QHeaderView *columns = header();
+    // Every column moves, the first too, which a tree view keeps in place by default.
     columns->setSectionsMovable(true);
+    columns->setFirstSectionMovable(true);
     columns->setSectionsClickable(true);
     columns->setStretchLastSection(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -95,6 +95,28 @@ int openLockFile(const std::string &path, mode_t mode) {
     return -1;
 }
 
+bool sameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The last holder of a name removes its lock file while it holds the presence byte exclusively; a descriptor opened
+// just before that names a file nobody else can find any more.
+bool isStillAtPath(int fd, const std::string &path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && opened.st_nlink != 0 && ::lstat(path.c_str(), &named) == 0 &&
+           sameFile(opened, named);
+}
+
+// Only the last holder anywhere gets the presence byte exclusively. In the sticky object folder only the file's owner
+// (or root) may remove it: another user's file stays, which is normal.
+void removeIfLast(int fd, const std::string &path) {
+    if (!setLock(fd, F_WRLCK, presenceByte, false))
+        return;
+    if (isStillAtPath(fd, path))
+        ::unlink(path.c_str());
+}
+
 } // namespace
 
 // The state of one name inside this process, shared by all of its handles here.
@@ -172,19 +194,25 @@ NamedLock NamedLock::openFile(const std::string &path, mode_t mode) {
         ++found->second->handles;
         return NamedLock(found->second, true);
     }
-    const int fd = openLockFile(path, mode);
+    int fd = -1;
+    bool created = false;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        fd = openLockFile(path, mode);
+        if (fd < 0)
+            return {};
+        // Nobody else holds the presence byte exactly when it can be had exclusively; then it is shared for good.
+        created = setLock(fd, F_WRLCK, presenceByte, false);
+        if ((!created && errno != EAGAIN && errno != EACCES) || !setLock(fd, F_RDLCK, presenceByte, true)) {
+            ::close(fd);
+            return {};
+        }
+        if (!isStillAtPath(fd, path)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
         return {};
-    // Nobody else holds the presence byte exactly when it can be had exclusively; then it is shared for good.
-    const bool created = setLock(fd, F_WRLCK, presenceByte, false);
-    if (!created && errno != EAGAIN && errno != EACCES) {
-        ::close(fd);
-        return {};
-    }
-    if (!setLock(fd, F_RDLCK, presenceByte, true)) {
-        ::close(fd);
-        return {};
-    }
     auto object = std::make_shared<Object>();
     object->path = path;
     object->fd = fd;
@@ -208,6 +236,7 @@ void NamedLock::close() noexcept {
         std::lock_guard guard(Object::registryMutex());
         if (--object_->handles == 0) {
             Object::registry().erase(object_->path);
+            removeIfLast(object_->fd, object_->path);
             ::close(object_->fd);
             object_->fd = -1;
         }

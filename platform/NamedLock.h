@@ -39,7 +39,7 @@ public:
     bool tryWait();
     // Gives up one level of ownership; false when the calling thread does not own the mutex.
     bool release();
-    // Closes the handle; the lock file stays for later users.
+    // Closes the handle; the last handle anywhere removes the lock file (only its owner or root can).
     void close() noexcept;
 
     // The lock file that stands for a name (for diagnostics and tests).

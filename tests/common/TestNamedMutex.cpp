@@ -250,6 +250,37 @@ TEST_F(NamedMutexTest, EveryUserOpensAndLocksTheSameMutex) {
     EXPECT_EQ(probe("Global\\made-by-nobody", {}, asNobody), "busy\n");
 }
 
+TEST_F(NamedMutexTest, TheLastHolderRemovesTheLockFile) {
+    const std::string file = platform::NamedLock::lockFilePath("Global\\gone");
+    {
+        NamedMutex first(u"gone");
+        NamedMutex second(u"gone");
+        LockHolderProcess other(root.path(), "open", "gone", 1);
+        ASSERT_EQ(other.created(), "created 0");
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_EQ(other.letGo(), 0);
+        EXPECT_TRUE(fs::exists(file)) << "removed while this process still holds it";
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    // Made again by the next opener.
+    NamedMutex again(u"gone");
+    EXPECT_TRUE(again.isCreated());
+    EXPECT_TRUE(fs::exists(file));
+}
+
+// Processes that open, take and close one name as fast as they can, while its file comes and goes: never two
+// holders at once, and no file left at the end.
+TEST_F(NamedMutexTest, RemovingTheLockFileRacesWithNoOpener) {
+    const std::string marker = root.path() + "/inside";
+    std::vector<pid_t> cyclers;
+    for (int i = 0; i < 4; ++i)
+        cyclers.push_back(testsupport::spawnProcess(
+            {testsupport::binaryPath("lock_holder"), "cycle", "Global\\busy", marker, "300"}));
+    for (pid_t pid : cyclers)
+        EXPECT_EQ(testsupport::waitProcess(pid), 0) << "exit 3: two holders at once";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(platform::NamedLock::lockFilePath("Global\\busy"))));
+}
+
 TEST_F(NamedMutexTest, ALinkInPlaceOfTheLockFileIsRefused) {
     const std::string file = platform::NamedLock::lockFilePath("Global\\planted");
     fs::create_directories(root.path() + "/objects");

@@ -3,6 +3,9 @@
 //   lock_holder mutex NAME RELEASE   opens NamedMutex NAME, prints "created 0|1", locks it, prints "locked", holds
 //   lock_holder open NAME RELEASE    opens NamedMutex NAME, prints "created 0|1", keeps it open until RELEASE exists
 //   lock_holder try LOCKNAME         prints "locked" when the raw lock name can be had without waiting, else "busy"
+//   lock_holder cycle LOCKNAME MARKER COUNT
+//                                    COUNT times opens the raw lock name, takes it, makes MARKER (O_EXCL) and removes
+//                                    it, lets go and closes; exit 3 when MARKER was there (two holders at once)
 #include "common/FileAccess.h"
 #include "common/NamedMutex.h"
 #include "common/StringUtility.h"
@@ -10,9 +13,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +59,21 @@ int holdMutex(const std::string &name, const std::string &releaseFile, bool lock
     return 0;
 }
 
+int cycle(const std::string &name, const std::string &marker, int count) {
+    for (int i = 0; i < count; ++i) {
+        platform::NamedLock lock = platform::NamedLock::open(name);
+        if (!lock.wait())
+            return 1;
+        const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return 3;
+        ::close(fd);
+        ::unlink(marker.c_str());
+        lock.release();
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -64,6 +84,8 @@ int main(int argc, char **argv) {
         say(locked ? "locked" : "busy");
         return 0;
     }
+    if (mode == "cycle" && argc == 5)
+        return cycle(argv[2], argv[3], std::stoi(argv[4]));
     if (argc != 4)
         return 2;
     if (mode == "path")

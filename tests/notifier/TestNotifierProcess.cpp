@@ -355,6 +355,31 @@ TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced)
     std::signal(SIGXFSZ, previous);
 }
 
+// Every path lock and named mutex removes its lock file when its last holder lets go.
+TEST_F(NotifierProcessTest, AfterAHundredDocumentJobsTheObjectFolderHoldsAHandfulOfFiles) {
+    for (int batch = 0; batch < 10; ++batch) {
+        std::vector<pid_t> started;
+        for (int i = 0; i < 10; ++i) {
+            const std::string trackid = std::to_string(1000 + 10 * batch + i);
+            device_->script(trackid, {DeviceStep::record(COMPLETE)});
+            const std::string file = output_.path() + "/job " + trackid + ".json";
+            writeWholeFile(file, document("addjob", trackid, "alice", device_->address(), "off"));
+            started.push_back(start({"-f", file}));
+        }
+        for (pid_t pid : started)
+            EXPECT_EQ(finish(pid), 0) << log();
+    }
+    EXPECT_EQ(stored().size(), 100u);
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(root_.path() + "/objects"))
+        if (entry.is_regular_file())
+            left.push_back(entry.path().filename().string());
+    std::cout << "[   INFO   ] lock files left after 100 -f jobs: " << left.size() << "\n";
+    for (const auto &name : left)
+        std::cout << "[   INFO   ]   " << name << "\n";
+    EXPECT_LE(left.size(), 8u);
+}
+
 TEST_F(NotifierProcessTest, PendingShowsAWarningAndPrinterNamesAreEscapedForInstances) {
     NotificationRecorder recorder(bus_);
     const std::string oddPrinter = "Fax:2/3";

@@ -1,8 +1,8 @@
 #include "platform/MailSlot.h"
 
+#include "platform/CodePageText.h"
 #include "platform/MachinePaths.h"
-
-#include "platform/Sha256.h"
+#include "platform/ObjectFileName.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,6 +22,8 @@ namespace {
 
 constexpr int SEND_LIMIT_MS = 10000;
 constexpr char ACK = 'A';
+// A hashed slot name keeps 160 bits of the digest, so a deep session folder still leaves room for it.
+constexpr std::size_t SLOT_DIGEST_DIGITS = 40;
 
 bool fillAddress(const std::string &path, sockaddr_un &address) {
     std::memset(&address, 0, sizeof address);
@@ -58,12 +60,20 @@ bool sameUser(int fd) {
 } // namespace
 
 std::string mailSlotPath(const std::u16string &name) {
-    const std::string path =
-        userSessionFolder(::geteuid()) + "/" +
-        sha256Hex(std::string_view(reinterpret_cast<const char *>(name.data()), name.size() * sizeof(char16_t)))
-            .substr(0, 40) +
-        ".slot";
+    const std::string folder = userSessionFolder(::geteuid()) + "/";
+    const std::string_view suffix = ".slot";
     sockaddr_un address;
+    const std::size_t room = sizeof address.sun_path - 1;
+    if (folder.size() + suffix.size() >= room)
+        return {};
+    // A name that is no valid UTF-16 is named by its own bytes behind 0xFF, a byte UTF-8 never holds.
+    std::string bytes = toUtf8(name);
+    if (bytes.empty() && !name.empty())
+        bytes = "\xFF" + std::string(reinterpret_cast<const char *>(name.data()), name.size() * sizeof(char16_t));
+    const std::string file = objectFileName(bytes, room - folder.size() - suffix.size(), SLOT_DIGEST_DIGITS);
+    if (file.empty())
+        return {};
+    const std::string path = folder + file + std::string(suffix);
     return fillAddress(path, address) ? path : std::string();
 }
 

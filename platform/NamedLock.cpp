@@ -1,8 +1,7 @@
 #include "platform/NamedLock.h"
 
-#include "platform/Sha256.h"
-
 #include "platform/MachinePaths.h"
+#include "platform/ObjectFileName.h"
 
 #include <cerrno>
 #include <climits>
@@ -31,29 +30,6 @@ bool validName(std::string_view name) {
         }
     }
     return !name.empty() && name.find('\\') == std::string_view::npos;
-}
-
-// Percent-encoded with case kept; "#" is always encoded, so the hashed form of a long name ("#" + digest) cannot
-// meet the encoded form of another.
-std::string fileNameFor(std::string_view name) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || (c == '.' && i > 0);
-        if (plain) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    if (encoded.size() <= NAME_MAX)
-        return encoded;
-    const std::string digest = sha256Hex(name);
-    return digest.empty() ? std::string() : "#" + digest;
 }
 
 bool setLock(int fd, short type, off_t byte, bool block) {
@@ -163,12 +139,12 @@ NamedLock &NamedLock::operator=(NamedLock &&other) noexcept {
 std::string NamedLock::lockFilePath(std::string_view name) {
     if (!validName(name))
         return {};
-    const std::string file = fileNameFor(name);
+    const std::string file = objectFileName(name, NAME_MAX);
     return file.empty() ? std::string() : kernelObjectFolder() + "/" + file;
 }
 
 std::string NamedLock::userLockFilePath(std::string_view name) {
-    const std::string file = name.empty() ? std::string() : fileNameFor(name);
+    const std::string file = name.empty() ? std::string() : objectFileName(name, NAME_MAX);
     return file.empty() ? std::string() : userSessionFolder(::geteuid()) + "/" + file;
 }
 

@@ -1,4 +1,4 @@
-// SHA-256 through libcrypto, for kernel-object names too long for a file name.
+// SHA-256 through libcrypto (loaded on first use), for kernel-object names too long for a file name.
 #pragma once
 
 #include <string>

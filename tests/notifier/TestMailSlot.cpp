@@ -49,6 +49,23 @@ TEST(MailSlot, MessagesFromOtherProcessesArriveWholeAndInOrder) {
         EXPECT_EQ(readWholeFile(out.path() + "/" + std::to_string(i)), messages[i]) << i;
 }
 
+// A name that fits is kept readable; one that does not is hashed into the same folder and still carries messages.
+TEST(MailSlot, LongNamesAreHashedShortOnesKept) {
+    ScopedRoot root;
+    const std::string folder = platform::userSessionFolder(::geteuid()) + "/";
+    EXPECT_EQ(platform::mailSlotPath(u"slot aliceBench Fax"), folder + "slot%20aliceBench%20Fax.slot");
+    const std::string longName = "slot-" + std::string(120, 'x');
+    const std::string hashed = platform::mailSlotPath(std::u16string(longName.begin(), longName.end()));
+    ASSERT_FALSE(hashed.empty());
+    EXPECT_EQ(hashed.rfind(folder + "#", 0), 0u) << hashed;
+    EXPECT_NE(hashed, platform::mailSlotPath(std::u16string(longName.begin(), longName.end()) + u"y"));
+    TempDir out;
+    const pid_t receiver = startReceiver(longName, 1, out.path(), out.path() + "/log");
+    EXPECT_EQ(sendFrom(longName, "through a hashed name", out, "in"), 0);
+    EXPECT_EQ(waitProcess(receiver), 0) << readWholeFile(out.path() + "/log");
+    EXPECT_EQ(readWholeFile(out.path() + "/0"), "through a hashed name");
+}
+
 TEST(MailSlot, SendingWithoutReceiverFails) {
     ScopedRoot root;
     TempDir dir;

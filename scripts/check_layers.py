@@ -14,6 +14,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LOWER = {
     "platform": [],
     "platform/desktop": ["platform"],
+    "platform/desktop/qt": ["platform", "platform/desktop"],
     "platform/help": ["platform"],
     "common": ["platform"],
     "catalog": ["platform", "common"],

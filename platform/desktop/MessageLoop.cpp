@@ -1,21 +1,30 @@
 #include "platform/desktop/MessageLoop.h"
 
-#include <QCoreApplication>
+#include "platform/desktop/Desktop.h"
 
 namespace platform {
 
-struct MessageLoop::Impl {
-    Impl(int &argc, char **argv) : application(argc, argv) {}
-    QCoreApplication application;
-};
-
-MessageLoop::MessageLoop(int &argc, char **argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
-MessageLoop::~MessageLoop() = default;
-int MessageLoop::run() {
-    return QCoreApplication::exec();
+MessageLoop::MessageLoop(int &argc, char **argv) {
+    Desktop::setArguments(argc, argv);
 }
+
+MessageLoop::~MessageLoop() {
+    Desktop::stop();
+}
+
+int MessageLoop::run() {
+    DesktopBackend *backend = Desktop::start();
+    return backend ? backend->run() : -1;
+}
+
 void MessageLoop::quit(int exitCode) {
-    QCoreApplication::exit(exitCode);
+    if (DesktopBackend *backend = Desktop::backend())
+        backend->quit(exitCode);
+}
+
+void MessageLoop::processEvents() {
+    if (DesktopBackend *backend = Desktop::start())
+        backend->processEvents();
 }
 
 } // namespace platform

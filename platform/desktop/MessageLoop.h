@@ -1,23 +1,22 @@
-// Stands in for the program's message loop: one per program, run on its main thread.
+// Stands in for the program's message loop: one per program, run on its main thread. The loop's machinery (Qt) is
+// loaded only when it starts to run.
 #pragma once
-
-#include <memory>
 
 namespace platform {
 
 class MessageLoop {
 public:
+    // argc and argv must outlive the loop.
     MessageLoop(int &argc, char **argv);
     ~MessageLoop();
     MessageLoop(const MessageLoop &) = delete;
     MessageLoop &operator=(const MessageLoop &) = delete;
 
+    // -1 when the loop's module cannot be loaded.
     int run();
     static void quit(int exitCode = 0);
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    // Handles what is due now and returns, for tests that drive the loop themselves.
+    void processEvents();
 };
 
 } // namespace platform

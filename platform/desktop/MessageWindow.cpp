@@ -1,39 +1,70 @@
 #include "platform/desktop/MessageWindow.h"
 
-#include "platform/desktop/MessageWindowEvents.h"
-#include "platform/desktop/MessageWindowReceiver.h"
-
-#include <QCoreApplication>
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopBackend.h"
 
 namespace platform {
 
-QEvent::Type postedEventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
+MessageWindow::MessageWindow() {
+    if (DesktopBackend *desktop = Desktop::join(*this))
+        backend_ = desktop->makeWindow(*this);
 }
 
-QEvent::Type closeEventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
+MessageWindow::~MessageWindow() {
+    Desktop::remove(*this);
+    // Messages still queued for the window go with its backend.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    backend_.reset();
 }
-
-MessageWindow::MessageWindow() : receiver_(std::make_unique<MessageWindowReceiver>(*this)) {}
-MessageWindow::~MessageWindow() = default;
 
 bool MessageWindow::setTimer(unsigned id, int intervalMs) {
-    return receiver_->setTimer(id, intervalMs);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (backend_)
+        backend_->setTimer(id, intervalMs);
+    else
+        waitingTimers_[id] = intervalMs;
+    return true;
 }
+
 void MessageWindow::killTimer(unsigned id) {
-    receiver_->killTimer(id);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (backend_)
+        backend_->killTimer(id);
+    else
+        waitingTimers_.erase(id);
 }
 
 bool MessageWindow::postMessage(unsigned message, std::any payload) {
-    QCoreApplication::postEvent(receiver_.get(), new PostedEvent(message, std::move(payload)));
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (backend_)
+        backend_->post(message, std::move(payload));
+    else
+        waitingPosts_.push_back({false, message, std::move(payload)});
     return true;
 }
 
 void MessageWindow::postClose() {
-    QCoreApplication::postEvent(receiver_.get(), new QEvent(closeEventType()));
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (backend_)
+        backend_->postClose();
+    else
+        waitingPosts_.push_back({true, 0, {}});
+}
+
+// Timers start counting now; messages keep the order in which they were posted.
+void MessageWindow::attach(DesktopBackend &desktop) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    backend_ = desktop.makeWindow(*this);
+    for (const auto &[id, intervalMs] : waitingTimers_)
+        backend_->setTimer(id, intervalMs);
+    for (auto &posted : waitingPosts_) {
+        if (posted.close)
+            backend_->postClose();
+        else
+            backend_->post(posted.message, std::move(posted.payload));
+    }
+    waitingTimers_.clear();
+    waitingPosts_.clear();
 }
 
 } // namespace platform

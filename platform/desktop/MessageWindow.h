@@ -1,13 +1,18 @@
 // Stands in for a hidden message-only window: timers and messages posted from any thread, handled on the thread
-// that runs the message loop.
+// that runs the message loop. A window made before the loop runs keeps its timers and messages until it does.
 #pragma once
 
 #include <any>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
-class MessageWindowReceiver;
+class Desktop;
+class DesktopBackend;
+class WindowBackend;
 
 class MessageWindow {
 public:
@@ -31,7 +36,20 @@ public:
     virtual void onClose() {}
 
 private:
-    std::unique_ptr<MessageWindowReceiver> receiver_;
+    friend class Desktop;
+    // What was asked of the window before the loop came.
+    struct Posted {
+        bool close = false;
+        unsigned message = 0;
+        std::any payload;
+    };
+
+    void attach(DesktopBackend &desktop);
+
+    std::mutex mutex_;
+    std::unique_ptr<WindowBackend> backend_;
+    std::map<unsigned, int> waitingTimers_;
+    std::vector<Posted> waitingPosts_;
 };
 
 } // namespace platform

@@ -1,32 +1,35 @@
 #include "platform/desktop/NotificationArea.h"
 
-#include "platform/desktop/NotificationAreaClient.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopBackend.h"
 
 namespace platform {
 
-namespace {
-
-QString toQString(const std::u16string &text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
-NotificationArea::NotificationArea(std::u16string applicationName)
-    : client_(std::make_unique<NotificationAreaClient>(toQString(applicationName))) {}
+NotificationArea::NotificationArea(std::u16string applicationName) : applicationName_(std::move(applicationName)) {}
 
 NotificationArea::~NotificationArea() = default;
 
 uint32_t NotificationArea::show(const std::u16string &title, const std::u16string &text, Icon icon, int timeoutMs) {
-    return client_->show(toQString(title), toQString(text), icon, timeoutMs);
+    if (!client_) {
+        DesktopBackend *desktop = Desktop::start();
+        if (!desktop)
+            return 0;
+        client_ = desktop->makeNotificationArea(applicationName_);
+        if (handler_)
+            client_->setEventHandler(handler_);
+    }
+    return client_->show(title, text, icon, timeoutMs);
 }
 
 void NotificationArea::close(uint32_t id) {
-    client_->close(id);
+    if (client_)
+        client_->close(id);
 }
 
 void NotificationArea::setEventHandler(std::function<void(uint32_t, Event)> handler) {
-    client_->handler = std::move(handler);
+    handler_ = std::move(handler);
+    if (client_)
+        client_->setEventHandler(handler_);
 }
 
 } // namespace platform

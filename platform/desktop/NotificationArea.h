@@ -1,5 +1,6 @@
 // Stands in for the notification-area icon and its balloons: desktop notifications on the session bus
-// (org.freedesktop.Notifications). A balloon's time-out and click come back as events for its id.
+// (org.freedesktop.Notifications). A balloon's time-out and click come back as events for its id. The bus is reached
+// only when the first balloon is shown.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 namespace platform {
 
-class NotificationAreaClient;
+class NotificationBackend;
 
 class NotificationArea {
 public:
@@ -31,7 +32,9 @@ public:
     void setEventHandler(std::function<void(uint32_t id, Event event)> handler);
 
 private:
-    std::unique_ptr<NotificationAreaClient> client_;
+    std::u16string applicationName_;
+    std::function<void(uint32_t id, Event event)> handler_;
+    std::unique_ptr<NotificationBackend> client_;
 };
 
 } // namespace platform

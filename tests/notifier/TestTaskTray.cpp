@@ -1,8 +1,8 @@
 #include "notifier/TaskTray.h"
+#include "platform/desktop/MessageLoop.h"
 #include "tests/SessionBus.h"
 #include "tests/TestSupport.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,17 +16,20 @@ protected:
     void SetUp() override {
         bus_ = std::make_unique<SessionBus>();
         bus_->exportToProcess();
+    }
+
+    static platform::MessageLoop &loop() {
         static int argc = 1;
         static char name[] = "test_notifier";
         static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        static platform::MessageLoop shared(argc, argv);
+        return shared;
     }
 
     bool runUntil(const std::function<bool()> &condition, int limitMs = 15000) {
         return waitUntil(
             [&] {
-                QCoreApplication::processEvents();
+                loop().processEvents();
                 return condition();
             },
             limitMs);

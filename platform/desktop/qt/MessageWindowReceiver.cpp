@@ -1,18 +1,29 @@
-#include "platform/desktop/MessageWindowReceiver.h"
+#include "platform/desktop/qt/MessageWindowReceiver.h"
 
 #include "platform/desktop/MessageWindow.h"
-#include "platform/desktop/MessageWindowEvents.h"
+#include "platform/desktop/qt/MessageWindowEvents.h"
+
+#include <QCoreApplication>
 
 namespace platform {
 
-bool MessageWindowReceiver::setTimer(unsigned id, int intervalMs) {
+QEvent::Type postedEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type closeEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void MessageWindowReceiver::setTimer(unsigned id, int intervalMs) {
     killTimer(id);
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(intervalMs);
     QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] { window_.onTimer(id); });
     timer->start();
     timers_[id] = std::move(timer);
-    return true;
 }
 
 void MessageWindowReceiver::killTimer(unsigned id) {
@@ -23,6 +34,14 @@ void MessageWindowReceiver::killTimer(unsigned id) {
     found->second->stop();
     found->second.release()->deleteLater();
     timers_.erase(found);
+}
+
+void MessageWindowReceiver::post(unsigned message, std::any payload) {
+    QCoreApplication::postEvent(this, new PostedEvent(message, std::move(payload)));
+}
+
+void MessageWindowReceiver::postClose() {
+    QCoreApplication::postEvent(this, new QEvent(closeEventType()));
 }
 
 bool MessageWindowReceiver::event(QEvent *event) {

@@ -1,4 +1,4 @@
-#include "platform/desktop/NotificationAreaClient.h"
+#include "platform/desktop/qt/NotificationAreaClient.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -32,6 +32,10 @@ QDBusMessage methodCall(const QString &method) {
     return QDBusMessage::createMethodCall(service, path, interfaceName, method);
 }
 
+QString toQString(const std::u16string &text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
 
 NotificationAreaClient::NotificationAreaClient(QString applicationName) : applicationName_(std::move(applicationName)) {
@@ -44,8 +48,10 @@ NotificationAreaClient::NotificationAreaClient(QString applicationName) : applic
 
 NotificationAreaClient::~NotificationAreaClient() = default;
 
-uint32_t NotificationAreaClient::show(const QString &title, const QString &text, NotificationArea::Icon icon,
-                                      int timeoutMs) {
+uint32_t NotificationAreaClient::show(const std::u16string &titleText, const std::u16string &bodyText,
+                                      NotificationArea::Icon icon, int timeoutMs) {
+    const QString title = toQString(titleText);
+    const QString text = toQString(bodyText);
     if (!connected_)
         return 0;
     QDBusMessage notify = methodCall(QStringLiteral("Notify"));
@@ -61,6 +67,10 @@ void NotificationAreaClient::close(uint32_t id) {
     QDBusMessage closing = methodCall(QStringLiteral("CloseNotification"));
     closing << uint(id);
     QDBusConnection::sessionBus().send(closing);
+}
+
+void NotificationAreaClient::setEventHandler(std::function<void(uint32_t, NotificationArea::Event)> handler) {
+    this->handler = std::move(handler);
 }
 
 void NotificationAreaClient::onClosed(uint id, uint reason) {

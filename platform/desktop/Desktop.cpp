@@ -1,0 +1,97 @@
+#include "platform/desktop/Desktop.h"
+
+#include "platform/ModuleFile.h"
+#include "platform/SharedLibrary.h"
+#include "platform/desktop/MessageWindow.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+int defaultArgc = 1;
+char defaultName[] = "vr500";
+char *defaultArgv[] = {defaultName, nullptr};
+
+struct State {
+    std::mutex mutex;
+    int *argc = &defaultArgc;
+    char **argv = defaultArgv;
+    std::unique_ptr<DesktopBackend> backend;
+    std::vector<MessageWindow *> waiting;
+};
+
+State &state() {
+    static State shared;
+    return shared;
+}
+
+std::string moduleBesideProgram() {
+    const auto program = moduleFileName(programModule());
+    if (!program)
+        return {};
+    return program->substr(0, program->rfind('/') + 1) + desktopModuleFileName;
+}
+
+std::unique_ptr<DesktopBackend> loadBackend(int *argc, char **argv) {
+    // Never unloaded: Qt keeps state that outlives its objects.
+    static const SharedLibrary *const library = new SharedLibrary(moduleBesideProgram());
+    const auto entry = reinterpret_cast<DesktopBackendEntry>(library->symbol(desktopBackendEntryName));
+    return std::unique_ptr<DesktopBackend>(entry ? entry(argc, argv) : nullptr);
+}
+
+} // namespace
+
+void Desktop::setArguments(int &argc, char **argv) {
+    const std::lock_guard<std::mutex> lock(state().mutex);
+    state().argc = &argc;
+    state().argv = argv;
+}
+
+DesktopBackend *Desktop::start() {
+    std::vector<MessageWindow *> waiting;
+    {
+        const std::lock_guard<std::mutex> lock(state().mutex);
+        if (state().backend)
+            return state().backend.get();
+        state().backend = loadBackend(state().argc, state().argv);
+        if (!state().backend)
+            return nullptr;
+        waiting.swap(state().waiting);
+    }
+    for (MessageWindow *window : waiting)
+        window->attach(*state().backend);
+    return state().backend.get();
+}
+
+DesktopBackend *Desktop::backend() {
+    const std::lock_guard<std::mutex> lock(state().mutex);
+    return state().backend.get();
+}
+
+void Desktop::stop() {
+    std::unique_ptr<DesktopBackend> ending;
+    {
+        const std::lock_guard<std::mutex> lock(state().mutex);
+        ending = std::move(state().backend);
+    }
+}
+
+DesktopBackend *Desktop::join(MessageWindow &window) {
+    const std::lock_guard<std::mutex> lock(state().mutex);
+    if (state().backend)
+        return state().backend.get();
+    state().waiting.push_back(&window);
+    return nullptr;
+}
+
+void Desktop::remove(MessageWindow &window) {
+    const std::lock_guard<std::mutex> lock(state().mutex);
+    auto &waiting = state().waiting;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), &window), waiting.end());
+}
+
+} // namespace platform

@@ -5,7 +5,9 @@
 #include "platform/desktop/MessageWindow.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -20,7 +22,8 @@ struct State {
     std::mutex mutex;
     int *argc = &defaultArgc;
     char **argv = defaultArgv;
-    std::unique_ptr<DesktopBackend> backend;
+    // Ended by stop alone: the exit handlers would end it after Qt, loaded later, has taken its statics down.
+    DesktopBackend *backend = nullptr;
     std::vector<MessageWindow *> waiting;
 };
 
@@ -36,11 +39,11 @@ std::string moduleBesideProgram() {
     return program->substr(0, program->rfind('/') + 1) + desktopModuleFileName;
 }
 
-std::unique_ptr<DesktopBackend> loadBackend(int *argc, char **argv) {
+DesktopBackend *loadBackend(int *argc, char **argv) {
     // Never unloaded: Qt keeps state that outlives its objects.
     static const SharedLibrary *const library = new SharedLibrary(moduleBesideProgram());
     const auto entry = reinterpret_cast<DesktopBackendEntry>(library->symbol(desktopBackendEntryName));
-    return std::unique_ptr<DesktopBackend>(entry ? entry(argc, argv) : nullptr);
+    return entry ? entry(argc, argv) : nullptr;
 }
 
 } // namespace
@@ -56,7 +59,7 @@ DesktopBackend *Desktop::start() {
     {
         const std::lock_guard<std::mutex> lock(state().mutex);
         if (state().backend)
-            return state().backend.get();
+            return state().backend;
         state().backend = loadBackend(state().argc, state().argv);
         if (!state().backend)
             return nullptr;
@@ -64,26 +67,26 @@ DesktopBackend *Desktop::start() {
     }
     for (MessageWindow *window : waiting)
         window->attach(*state().backend);
-    return state().backend.get();
+    return state().backend;
 }
 
 DesktopBackend *Desktop::backend() {
     const std::lock_guard<std::mutex> lock(state().mutex);
-    return state().backend.get();
+    return state().backend;
 }
 
 void Desktop::stop() {
     std::unique_ptr<DesktopBackend> ending;
     {
         const std::lock_guard<std::mutex> lock(state().mutex);
-        ending = std::move(state().backend);
+        ending.reset(std::exchange(state().backend, nullptr));
     }
 }
 
 DesktopBackend *Desktop::join(MessageWindow &window) {
     const std::lock_guard<std::mutex> lock(state().mutex);
     if (state().backend)
-        return state().backend.get();
+        return state().backend;
     state().waiting.push_back(&window);
     return nullptr;
 }

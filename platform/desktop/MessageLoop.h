@@ -6,7 +6,8 @@ namespace platform {
 
 class MessageLoop {
 public:
-    // argc and argv must outlive the loop.
+    // argc and argv must outlive the loop. A local of main: destroyed after the exit handlers began, it would find
+    // Qt's own statics gone.
     MessageLoop(int &argc, char **argv);
     ~MessageLoop();
     MessageLoop(const MessageLoop &) = delete;

@@ -181,6 +181,30 @@ TEST_F(NotifierProcessTest, SecondStartForwardsAndTheFirstInstanceCarriesItOut) 
     EXPECT_EQ(recorder.notifications().size(), 2u);
 }
 
+// A forwarding start only hands its command line on: it loads none of the libraries of watching and showing.
+TEST_F(NotifierProcessTest, AForwardingStartLoadsNoQtTransferOrHashLibrary) {
+    std::vector<DeviceStep> longJob(40, DeviceStep::record(SENDING));
+    longJob.push_back(DeviceStep::record(COMPLETE));
+    device_->script("211", longJob);
+    device_->script("212", {DeviceStep::record(COMPLETE)});
+    const pid_t first = start({document("addjob", "211", "alice", device_->address(), "off")});
+    ASSERT_TRUE(waitUntil([&] { return stored().count("211") == 1; })) << log();
+
+    const std::string loaderLog = output_.path() + "/loader";
+    const pid_t second = start({document("addjob", "212", "alice", device_->address(), "off")},
+                               {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + loaderLog});
+    EXPECT_EQ(finish(second), 0);
+    const std::string loaded = readWholeFile(loaderLog + "." + std::to_string(second));
+    ASSERT_NE(loaded.find("libsqlite3"), std::string::npos) << loaded;
+    for (const char *library : {"libQt6", "libcurl", "libcrypto", "libvr500platformdesktopqt"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto jobs = stored();
+        return jobs.count("212") && jobs.at("212").status == "success";
+    })) << log();
+    EXPECT_EQ(finish(first), 0) << log();
+}
+
 TEST_F(NotifierProcessTest, StartsAtOnceForOnePrinterLoseNoJob) {
     // Every start but one forwards; none may find the instance taken but its mailslot not made yet.
     const std::vector<std::string> trackids = {"251", "252", "253", "254", "255", "256", "257", "258"};

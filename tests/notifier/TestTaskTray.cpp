@@ -22,8 +22,9 @@ protected:
         static int argc = 1;
         static char name[] = "test_notifier";
         static char *argv[] = {name, nullptr};
-        static platform::MessageLoop shared(argc, argv);
-        return shared;
+        // Never destroyed: Qt, loaded after this, takes its own statics down first at exit.
+        static auto *shared = new platform::MessageLoop(argc, argv);
+        return *shared;
     }
 
     bool runUntil(const std::function<bool()> &condition, int limitMs = 15000) {

@@ -3,7 +3,10 @@
 //   vr500printer set NAME KEY VALUENAME VALUE
 //   vr500printer get NAME KEY VALUENAME
 //   vr500printer remove NAME
-// KEY "" or "\" is the root key. Values are text, stored as UTF-16LE with a final NUL.
+//   vr500printer --help
+// KEY "" or "\" is the root key. Values set here are text, stored as UTF-16LE with a final NUL. The store keeps no
+// type with a value, so get prints UTF-8 without NUL bytes as it stands (the stored options, for instance), NUL-ended
+// UTF-16LE converted to UTF-8 with a line feed, and anything else as hexadecimal digits with a line feed.
 // Exit codes: 0 done, 1 the store refused or has no such printer or value, 2 wrong command line.
 #include "common/StringUtility.h"
 #include "platform/PrinterStore.h"
@@ -22,12 +25,46 @@ namespace {
 constexpr int exitFailed = 1;
 constexpr int exitUsage = 2;
 
+constexpr const char *usageText = "usage: vr500printer add NAME --driver D [--folder F] [--v4-dir X] [--server S]\n"
+                                  "       vr500printer set NAME KEY VALUENAME VALUE\n"
+                                  "       vr500printer get NAME KEY VALUENAME\n"
+                                  "       vr500printer remove NAME\n"
+                                  "       vr500printer --help\n";
+
 int usage() {
-    std::cerr << "usage: vr500printer add NAME --driver D [--folder F] [--v4-dir X] [--server S]\n"
-                 "       vr500printer set NAME KEY VALUENAME VALUE\n"
-                 "       vr500printer get NAME KEY VALUENAME\n"
-                 "       vr500printer remove NAME\n";
+    std::cerr << usageText;
     return exitUsage;
+}
+
+bool isUtf8Text(const std::string &bytes) {
+    return bytes.find('\0') == std::string::npos && (bytes.empty() || !fromUtf8(bytes).empty());
+}
+
+// An even number of bytes whose last unit, and only that one, is NUL.
+bool isUtf16Text(const std::string &bytes) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0 || bytes[bytes.size() - 1] != 0 || bytes[bytes.size() - 2] != 0)
+        return false;
+    const std::u16string text = platform::utf16LeText(bytes);
+    return text.size() == bytes.size() / 2 - 1 && (text.empty() || !toUtf8(text).empty());
+}
+
+std::string hexText(const std::string &bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// The printing of a value whose type the store does not keep.
+std::string printable(const std::string &bytes) {
+    if (isUtf8Text(bytes))
+        return bytes;
+    if (isUtf16Text(bytes))
+        return toUtf8(platform::utf16LeText(bytes)) + "\n";
+    return hexText(bytes) + "\n";
 }
 
 int failed(const std::string &what) {
@@ -130,7 +167,7 @@ int get(const std::vector<std::string> &args) {
                   << args[2] << "\"\n";
         return exitFailed;
     }
-    std::cout << toUtf8(platform::utf16LeText(bytes)) << "\n";
+    std::cout << printable(bytes);
     return 0;
 }
 
@@ -153,6 +190,10 @@ int main(int argc, char **argv) {
     if (args.empty())
         return usage();
     const std::string &command = args[0];
+    if (command == "--help" || command == "-h") {
+        std::cout << usageText;
+        return 0;
+    }
     if (command == "add")
         return add(args);
     if (command == "set")

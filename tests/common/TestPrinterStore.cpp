@@ -176,6 +176,38 @@ TEST(PrinterTool, AddSetGetRemove) {
     EXPECT_EQ(runProcess({tool, "get", "Fax", "\\", "Name"}).exitCode, 1);
 }
 
+TEST(PrinterTool, GetPrintsAValueByWhatItHolds) {
+    testsupport::ScopedRoot root;
+    const std::string tool = binaryPath("vr500printer");
+    ASSERT_EQ(runProcess({tool, "add", "Fax", "--driver", "Drv"}).exitCode, 0);
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string printed;
+    } cases[] = {
+        {"utf8", "{\n   \"savenum\" : \"5\"\n}\n", "{\n   \"savenum\" : \"5\"\n}\n"},
+        {"utf8-no-newline", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+        {"empty", "", ""},
+        {"utf16", platform::utf16LeBytes(u"Caf\u00e9"), "Caf\xC3\xA9\n"},
+        {"utf16-empty", std::string(2, '\0'), "\n"},
+        {"utf16-unended", std::string("A\0B\0", 4), "41004200\n"},
+        {"utf16-inner-nul", std::string("A\0\0\0B\0\0\0", 8), "4100000042000000\n"},
+        {"binary", std::string("\x01\x00\xFF", 3), "0100ff\n"},
+        {"bad-utf8", "\xFF\xFE", "fffe\n"},
+    };
+    platform::Printer printer;
+    ASSERT_TRUE(printer.open("Fax"));
+    for (const auto &c : cases) {
+        ASSERT_TRUE(printer.setDataEx("PrinterDriverData", c.name, c.bytes)) << c.name;
+        const auto got = runProcess({tool, "get", "Fax", "PrinterDriverData", c.name});
+        EXPECT_EQ(got.exitCode, 0) << c.name;
+        EXPECT_EQ(got.output, c.printed) << c.name;
+    }
+    const auto help = runProcess({tool, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("usage: vr500printer add", 0), 0u) << help.output;
+}
+
 TEST(PrinterTool, RefusesWhatItCannotDo) {
     testsupport::ScopedRoot root;
     const std::string tool = binaryPath("vr500printer");

@@ -46,6 +46,15 @@ protected:
     std::string printerTool;
 };
 
+// The store keeps no value type: the printer tool shows the stored options document as the text it is.
+TEST_F(OptionToolTest, ThePrinterToolPrintsTheStoredOptionsAsText) {
+    ASSERT_EQ(runProcess({tool, document("1000", "historyandimage")}).exitCode, 0);
+    const auto got = runProcess({printerTool, "get", printer, "PrinterDriverData", "FaxHistoryOption"});
+    EXPECT_EQ(got.exitCode, 0);
+    EXPECT_EQ(got.output, "{\n   \"savecontents\" : \"historyandimage\",\n   \"savenum\" : \"1000\"\n}\n");
+    EXPECT_EQ(got.output, stored());
+}
+
 TEST_F(OptionToolTest, StoresTheInlineDocumentsOptions) {
     const auto run = runProcess({tool, document("1000", "historyandimage")});
     EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -98,31 +98,64 @@ std::string upper(std::string_view text) {
     return result;
 }
 
-} // namespace
+struct LocaleName {
+    std::string language;
+    std::string territory;
+};
 
-uint16_t languageIdFromLocale(const std::string &locale) {
-    // language[_territory][.codeset][@modifier]; "-" is accepted as the separator too.
-    const std::string_view name(locale.data(), std::min(locale.find_first_of(".@"), locale.size()));
+// language[_territory][.codeset][@modifier]; "-" is accepted as the separator too.
+LocaleName parseLocale(std::string_view locale) {
+    const std::string_view name = locale.substr(0, std::min(locale.find_first_of(".@"), locale.size()));
     const auto separator = name.find_first_of("_-");
-    const std::string language = lower(name.substr(0, separator));
-    const std::string territory =
-        separator == std::string_view::npos ? std::string() : upper(name.substr(separator + 1));
-    if (language.empty() || language == "c" || language == "posix")
-        return LANGID_ENGLISH_US;
-    for (const LocaleId &entry : localeIds) {
-        if (entry.language == language && (territory.empty() || entry.territory == territory))
-            return entry.id;
-    }
-    return LANGID_ENGLISH_US;
+    return {lower(name.substr(0, separator)),
+            separator == std::string_view::npos ? std::string() : upper(name.substr(separator + 1))};
 }
 
-uint16_t getUserDefaultUILanguage() {
+bool isCLocale(std::string_view locale) {
+    const std::string language = parseLocale(locale).language;
+    return language.empty() || language == "c" || language == "posix";
+}
+
+const LocaleId *findLocale(std::string_view locale) {
+    const LocaleName name = parseLocale(locale);
+    for (const LocaleId &entry : localeIds) {
+        if (entry.language == name.language && (name.territory.empty() || entry.territory == name.territory))
+            return &entry;
+    }
+    return nullptr;
+}
+
+// The locale of messages: the first non-empty of LC_ALL, LC_MESSAGES and LANG; none is the C locale.
+std::string messagesLocale() {
     for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char *value = std::getenv(variable);
         if (value && *value)
-            return languageIdFromLocale(value);
+            return value;
     }
-    return LANGID_ENGLISH_US;
+    return {};
+}
+
+} // namespace
+
+uint16_t languageIdFromLocale(const std::string &locale) {
+    const LocaleId *entry = isCLocale(locale) ? nullptr : findLocale(locale);
+    return entry ? entry->id : LANGID_ENGLISH_US;
+}
+
+uint16_t getUserDefaultUILanguage() {
+    const std::string locale = messagesLocale();
+    // As gettext reads it: a priority list of languages that counts only outside the C locale.
+    const char *priority = std::getenv("LANGUAGE");
+    if (priority && !isCLocale(locale)) {
+        std::string_view list(priority);
+        while (!list.empty()) {
+            const std::string_view item = list.substr(0, list.find(':'));
+            if (const LocaleId *entry = item.empty() ? nullptr : findLocale(item))
+                return entry->id;
+            list.remove_prefix(std::min(item.size() + 1, list.size()));
+        }
+    }
+    return languageIdFromLocale(locale);
 }
 
 } // namespace platform

@@ -9,7 +9,8 @@ namespace platform {
 
 inline constexpr uint16_t LANGID_ENGLISH_US = 0x0409;
 
-// The first non-empty of LC_ALL, LC_MESSAGES and LANG, mapped by languageIdFromLocale.
+// As gettext chooses: outside the C locale, the first entry of the colon-separated LANGUAGE list that names a known
+// locale; otherwise the first non-empty of LC_ALL, LC_MESSAGES and LANG, mapped by languageIdFromLocale.
 uint16_t getUserDefaultUILanguage();
 
 // "de_AT.UTF-8@euro" -> 0x0C07. "C", "POSIX", empty and unknown locales give English (0x0409). A locale without a

@@ -163,7 +163,7 @@ Probe probe(const std::vector<std::string> &env, bool threads = false) {
     if (threads)
         argv.push_back("threads");
     std::vector<std::string> fullEnv = env;
-    for (const char *cleared : {"LC_ALL=", "LC_MESSAGES=", "LANG="}) {
+    for (const char *cleared : {"LC_ALL=", "LC_MESSAGES=", "LANG=", "LANGUAGE="}) {
         const std::string key(cleared);
         bool given = false;
         for (const auto &e : env)
@@ -199,6 +199,15 @@ TEST(MessageCatalog, EachProcessChoosesItsLanguageFromTheLocale) {
         {{"LANG=pt_BR.UTF-8"}, "brazilian", nullptr},
         {{"LANG=pt_PT.UTF-8"}, "portuguese", nullptr},
         {{"LANG=de_AT.UTF-8"}, "german", nullptr},
+        // LANGUAGE, as desktop sessions set it: its first known entry, but never in the C locale.
+        {{"LANG=en_US.UTF-8", "LANGUAGE=ja_JP:en"}, "japanese", "正常終了"},
+        {{"LANG=de_DE.UTF-8", "LANGUAGE=xx:fr:ja"}, "french", nullptr},
+        {{"LANG=ja_JP.UTF-8", "LANGUAGE=xx::yy"}, "japanese", "正常終了"},
+        {{"LANG=ja_JP.UTF-8", "LANGUAGE=en:ja"}, "english", "Completed"},
+        {{"LANG=en_US.UTF-8", "LANGUAGE=pt_BR:pt"}, "brazilian", nullptr},
+        {{"LANG=C", "LANGUAGE=ja"}, "english", "Completed"},
+        {{"LANG=C.UTF-8", "LANGUAGE=ja"}, "english", "Completed"},
+        {{"LANGUAGE=ja"}, "english", "Completed"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.env.empty() ? std::string("no locale") : c.env.back());
@@ -222,6 +231,7 @@ TEST(MessageCatalog, TheChoiceIsMadeOncePerProcess) {
     ::setenv("LANG", "C", 1);
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_MESSAGES");
+    ::unsetenv("LANGUAGE");
     const MessageTable &first = getCurrentMessageTable();
     ::setenv("LANG", "ja_JP.UTF-8", 1);
     EXPECT_EQ(&getCurrentMessageTable(), &first);

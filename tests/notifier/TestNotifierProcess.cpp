@@ -129,7 +129,8 @@ protected:
 TEST_F(NotifierProcessTest, AddJobIsRecordedWatchedAndShownInTheUsersLanguage) {
     NotificationRecorder recorder(bus_);
     device_->script("101", {DeviceStep::record(SENDING), DeviceStep::record(COMPLETE, 3, 17)});
-    const pid_t notifier = start({document("addjob", "101", "alice", device_->address(), "all")}, {"LANG=ja_JP.UTF-8"});
+    const pid_t notifier =
+        start({document("addjob", "101", "alice", device_->address(), "all")}, {"LANG=ja_JP.UTF-8", "LANGUAGE="});
     EXPECT_EQ(finish(notifier), 0) << log();
 
     const auto jobs = stored();
@@ -150,7 +151,8 @@ TEST_F(NotifierProcessTest, AddJobIsRecordedWatchedAndShownInTheUsersLanguage) {
 TEST_F(NotifierProcessTest, CommunicationErrorShowsFailed) {
     NotificationRecorder recorder(bus_);
     device_->script("102", {DeviceStep::record(COMMUNICATION_ERROR)});
-    const pid_t notifier = start({document("addjob", "102", "alice", device_->address(), "erroronly")}, {"LANG=C"});
+    const pid_t notifier =
+        start({document("addjob", "102", "alice", device_->address(), "erroronly")}, {"LANG=C", "LANGUAGE="});
     EXPECT_EQ(finish(notifier), 0) << log();
     EXPECT_EQ(stored().at("102").status, "error");
     EXPECT_EQ(stored().at("102").statusdetail, "fax_communication_error");
@@ -413,7 +415,8 @@ TEST_F(NotifierProcessTest, PendingShowsAWarningAndPrinterNamesAreEscapedForInst
         0);
     device_->script("801", {DeviceStep::record(0x97), DeviceStep::record(COMPLETE)});
     const pid_t notifier =
-        start({document("addjob", "801", "DOMAIN\\alice", device_->address(), "erroronly", oddPrinter)}, {"LANG=C"});
+        start({document("addjob", "801", "DOMAIN\\alice", device_->address(), "erroronly", oddPrinter)},
+              {"LANG=C", "LANGUAGE="});
     EXPECT_EQ(finish(notifier), 0) << log();
     EXPECT_EQ(stored(oddPrinter).at("801").status, "success");
     const auto balloons = recorder.notifications();

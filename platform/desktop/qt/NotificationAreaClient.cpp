@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
@@ -36,17 +38,35 @@ QString toQString(const std::u16string &text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-} // namespace
-
-NotificationAreaClient::NotificationAreaClient(QString applicationName) : applicationName_(std::move(applicationName)) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    connected_ = bus.connect(service, path, interfaceName, "NotificationClosed", this, SLOT(onClosed(uint, uint))) &&
-                 bus.connect(service, path, interfaceName, "ActionInvoked", this, SLOT(onAction(uint, QString)));
+// A connection of this client's own to the session bus named in the environment now: Qt's shared session
+// connection, and libdbus's address behind it, stay with the first bus the process saw.
+QDBusConnection openSessionBus(const QString &name) {
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty())
+        return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    return QDBusConnection::connectToBus(address, name);
 }
 
-NotificationAreaClient::~NotificationAreaClient() = default;
+QString nextConnectionName() {
+    static std::atomic<unsigned> count{0};
+    return QStringLiteral("vr500-notifications-%1").arg(++count);
+}
+
+} // namespace
+
+NotificationAreaClient::NotificationAreaClient(QString applicationName)
+    : applicationName_(std::move(applicationName)), bus_(openSessionBus(nextConnectionName())) {
+    if (!bus_.isConnected())
+        return;
+    connected_ = bus_.connect(service, path, interfaceName, "NotificationClosed", this, SLOT(onClosed(uint, uint))) &&
+                 bus_.connect(service, path, interfaceName, "ActionInvoked", this, SLOT(onAction(uint, QString)));
+}
+
+NotificationAreaClient::~NotificationAreaClient() {
+    const QString name = bus_.name();
+    bus_ = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(name);
+}
 
 uint32_t NotificationAreaClient::show(const std::u16string &titleText, const std::u16string &bodyText,
                                       NotificationArea::Icon icon, int timeoutMs) {
@@ -57,7 +77,7 @@ uint32_t NotificationAreaClient::show(const std::u16string &titleText, const std
     QDBusMessage notify = methodCall(QStringLiteral("Notify"));
     const QStringList actions = {QStringLiteral("default"), title};
     notify << applicationName_ << uint(0) << iconName(icon) << title << text << actions << QVariantMap() << timeoutMs;
-    const QDBusReply<uint> reply = QDBusConnection::sessionBus().call(notify, QDBus::Block, CALL_TIMEOUT_MS);
+    const QDBusReply<uint> reply = bus_.call(notify, QDBus::Block, CALL_TIMEOUT_MS);
     return reply.isValid() ? reply.value() : 0;
 }
 
@@ -66,7 +86,7 @@ void NotificationAreaClient::close(uint32_t id) {
         return;
     QDBusMessage closing = methodCall(QStringLiteral("CloseNotification"));
     closing << uint(id);
-    QDBusConnection::sessionBus().send(closing);
+    bus_.send(closing);
 }
 
 void NotificationAreaClient::setEventHandler(std::function<void(uint32_t, NotificationArea::Event)> handler) {

@@ -3,6 +3,7 @@
 
 #include "platform/desktop/DesktopBackend.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
@@ -29,6 +30,7 @@ private slots:
 private:
     std::function<void(uint32_t, NotificationArea::Event)> handler;
     QString applicationName_;
+    QDBusConnection bus_;
     bool connected_ = false;
 };
 

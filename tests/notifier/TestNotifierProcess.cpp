@@ -1,4 +1,5 @@
 // The real vr500zkn against a real history, the device simulator and a recording notification service.
+#include "source/FTP.h"
 #include "source/FaxHistoryStorage.h"
 #include "tests/DeviceSimulator.h"
 #include "tests/SessionBus.h"
@@ -8,6 +9,7 @@
 #include <json/json.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -320,6 +322,53 @@ TEST_F(NotifierProcessTest, ForwardThatNobodyTakesKeepsTheDocumentFile) {
     struct stat st {};
     EXPECT_EQ(::stat(file.c_str(), &st), 0) << "the job's file must stay for a later start";
     EXPECT_EQ(stored().count("701"), 0u);
+}
+
+// A device that sends its record a byte at a time holds the process's transfer turn only for one bounded transfer:
+// a job on a healthy device, added while the drip runs, gets its result before the dripping job's next transfer,
+// and the dripping job ends as a communication error after its retries.
+TEST_F(NotifierProcessTest, ADrippingDeviceHoldsAHealthyDevicesJobForOneBoundedTransferOnly) {
+    DeviceSimulator healthy(settings_);
+    device_->script("1101", {DeviceStep::zeros(10000).dripping(200)});
+    healthy.script("1102", {DeviceStep::record(COMPLETE, 1, 2)});
+    const pid_t first = start({document("addjob", "1101", "alice", device_->address(), "off")});
+    ASSERT_TRUE(waitUntil([&] { return stored().count("1101") == 1; })) << log();
+
+    const auto added = std::chrono::steady_clock::now();
+    EXPECT_EQ(finish(start({document("addjob", "1102", "alice", healthy.address(), "off")})), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto jobs = stored();
+            return jobs.count("1102") && jobs.at("1102").status == "success";
+        },
+        60000))
+        << log();
+    const auto healthyDone = std::chrono::steady_clock::now();
+
+    EXPECT_EQ(finish(first), 0) << log();
+    const auto jobs = stored();
+    EXPECT_EQ(jobs.at("1101").status, "error");
+    EXPECT_EQ(jobs.at("1101").statusdetail, "others_communication_error");
+    const auto drips = device_->transfers("1101");
+    ASSERT_EQ(drips.size(), 3u);
+    for (const auto &transfer : drips)
+        EXPECT_EQ(transfer.result, "incomplete");
+    const auto results = healthy.transfers("1102");
+    ASSERT_EQ(results.size(), 1u);
+    // The healthy transfer waited behind the first drip and ran before the second.
+    EXPECT_LT(drips[0].start, results[0].start);
+    EXPECT_LE(drips[0].end, results[0].start);
+    EXPECT_LT(results[0].end, drips[1].start);
+
+    const auto seconds = [](int64_t ns) { return static_cast<double>(ns) / 1e9; };
+    const int64_t addedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(added.time_since_epoch()).count();
+    std::cout << "[   INFO   ] drip transfers (s): " << seconds(drips[0].end - drips[0].start) << ", "
+              << seconds(drips[1].end - drips[1].start) << ", " << seconds(drips[2].end - drips[2].start)
+              << "; healthy job added to stored as success: "
+              << std::chrono::duration<double>(healthyDone - added).count() << " s (its transfer began "
+              << seconds(results[0].start - addedNs)
+              << " s after it was added); bound: " << FTP::wholeTransferSeconds(testFtpTimeoutSeconds)
+              << " s transfer + one poll interval\n";
 }
 
 // Real write failures, none of which needs a mount: a file-size limit below what a commit writes, a corrupt history,

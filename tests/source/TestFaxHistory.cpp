@@ -263,6 +263,25 @@ TEST_F(FaxHistoryTest, DestructionStopsJobsWaitingForTheirTransfer) {
     }
 }
 
+// Slices of ten minutes: a stop that waited for the end of a slice would not end while the suite runs.
+TEST(FaxHistoryStop, DestructionWakesSleepingJobsWithoutWaitingOutASlice) {
+    testsupport::ScopedRoot root;
+    const std::string settings = testsupport::writeNotifierSettings();
+    testsupport::makeFaxPrinter("Fax");
+    testsupport::DeviceSimulator device(settings);
+    constexpr int jobs = 10;
+    for (int i = 0; i < jobs; ++i)
+        device.script("sleeper" + std::to_string(i), {DeviceStep::record(0x84, 1, 9)});
+    const auto stopped = testsupport::runProcess(
+        {testsupport::binaryPath("stop_sleeping_jobs"), "Fax", device.address(), std::to_string(jobs)},
+        {"VR500_TIME_SLICE_MS=600000"});
+    EXPECT_EQ(stopped.exitCode, 0) << stopped.output;
+    // No polling thread completed a slice while the history went.
+    EXPECT_EQ(stopped.output, "0\n");
+    for (int i = 0; i < jobs; ++i)
+        EXPECT_EQ(device.transfers("sleeper" + std::to_string(i)).size(), 1u) << i;
+}
+
 } // namespace
 
 TEST(FaxHistoryAccount, TheAccountNeverReachesTheTraceOrTheOutput) {

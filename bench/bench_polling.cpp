@@ -3,7 +3,8 @@
 // the simulator not counted), the transfers done and how often each job got its poll; the 100-job run also gives
 // its ratios to the 1-job run. Time slices are short (VR500_TIME_SLICE_MS, 20 ms unless set), so a poll is due
 // every 100 ms; all transfers of the process share one lock, so many jobs stretch each other's intervals.
-// Stopping (stop_ms) waits for every job in turn; a job already queued for the lock finishes its transfer first.
+// Stopping (stop_ms) waits for every job in turn: a job in its transfer finishes it, a job queued for the lock leaves
+// without one.
 #include "source/FTP.h"
 #include "source/FaxHistoryFactory.h"
 #include "source/NotifierSettings.h"
@@ -115,7 +116,46 @@ void BM_WatchedJobs(benchmark::State &state) {
     }
 }
 
+// Stopping jobs that all sleep: each has stored the device's "unreachable" reading and waits its 600 slices, so
+// stop_ms is the history's destruction alone, without a transfer in progress or queued.
+void BM_StopSleepingJobs(benchmark::State &state) {
+    const int jobCount = static_cast<int>(state.range(0));
+    testsupport::ScopedRoot root;
+    const std::string settings = testsupport::writeNotifierSettings();
+    testsupport::makeFaxPrinter("Bench");
+    testsupport::DeviceSimulator device(settings);
+    const std::string database = testsupport::historyDatabasePath("Bench");
+    const std::string sleeping = "SELECT COUNT(*) FROM jobHistory WHERE statusdetail = 'fax_wait_unreachable';";
+    for (int i = 0; i < jobCount; ++i)
+        device.script("sleeper" + std::to_string(i), {testsupport::DeviceStep::record(0x84, 1, 1)});
+    for (auto _ : state) {
+        auto history = FaxHistoryFactory::create("Bench");
+        for (int i = 0; i < jobCount; ++i) {
+            JobInfo job;
+            job.jobinfo = {{"trackid", "sleeper" + std::to_string(i)},
+                           {"sendtime", "2027-01-01 10:00:00"},
+                           {"windowslogonusername", "bench"},
+                           {"ipaddress", device.address()}};
+            job.destinations.push_back({{"destination", "0123"}, {"linetype", "g3"}});
+            history->addJob(job, {});
+        }
+        if (!testsupport::waitUntil(
+                [&] {
+                    return testsupport::querySql(database, sleeping) ==
+                           std::vector<std::vector<std::string>>{{std::to_string(jobCount)}};
+                },
+                60000)) {
+            state.SkipWithError("the jobs never all slept");
+            return;
+        }
+        const auto stopStart = Clock::now();
+        history.reset();
+        state.counters["stop_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - stopStart).count();
+    }
+}
+
 BENCHMARK(BM_WatchedJobs)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_StopSleepingJobs)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

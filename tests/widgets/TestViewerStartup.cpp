@@ -1,0 +1,184 @@
+// The viewer program's start as a real process (offscreen): every start that cannot go on ends at once without a
+// window and traces why; one viewer runs per printer and user.
+#include "common/StringUtility.h"
+#include "common/SystemInfo.h"
+#include "tests/FaxPrinter.h"
+#include "tests/TestSupport.h"
+#include "viewer/widgets/FaxHistoryGUIApp.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::parseTraceRecords;
+using testsupport::TraceRecordLine;
+using testsupport::TraceSessionProcess;
+
+std::string document(const std::string &printer) {
+    std::string quoted;
+    for (const char c : printer)
+        quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return R"({"version": "1.0", "command": "addjob", "printername": ")" + quoted + R"(", "jobinfo": {}})";
+}
+
+// A started viewer, ended when the test is done with it.
+class Viewer {
+public:
+    Viewer(const std::vector<std::string> &arguments, const std::string &log, const std::string &runtime) {
+        std::vector<std::string> argv{testsupport::binaryPath("vr500zkv")};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        // A session's runtime folder, which Qt would otherwise warn about.
+        pid_ = testsupport::spawnProcess(argv, log, {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime});
+    }
+    ~Viewer() {
+        if (running()) {
+            ::kill(pid_, SIGTERM);
+            testsupport::waitProcess(pid_);
+        }
+    }
+    Viewer(const Viewer &) = delete;
+    Viewer &operator=(const Viewer &) = delete;
+
+    bool running() {
+        if (ended_)
+            return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_)
+            return true;
+        ended_ = true;
+        return false;
+    }
+    bool endsSoon() {
+        return testsupport::waitUntil([this] { return !running(); }, 10000);
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_;
+    bool ended_ = false;
+};
+
+class ViewerStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::makeFaxPrinter(printer);
+        ASSERT_TRUE(session.waitStarted()) << session.output();
+    }
+
+    std::vector<TraceRecordLine> recordsOf(pid_t pid) {
+        std::vector<TraceRecordLine> own;
+        for (const TraceRecordLine &record : parseTraceRecords(session.output()))
+            if (record.pid == pid)
+                own.push_back(record);
+        return own;
+    }
+    bool traced(pid_t pid, const std::string &function, const std::string &text) {
+        for (const TraceRecordLine &record : recordsOf(pid))
+            if (record.function == function && record.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // Shown and loaded: the refresh posted by the main window has run.
+    bool showsItsWindow(Viewer &viewer) {
+        return testsupport::waitUntil(
+            [&] { return viewer.running() && traced(viewer.pid(), "MainFrame::OnViewReflesh", "End."); });
+    }
+
+    testsupport::ScopedRoot root;
+    testsupport::TempDir files;
+    testsupport::TempDir runtime;
+    TraceSessionProcess session{5, 1};
+    const std::string printer = "Startup Fax";
+};
+
+TEST_F(ViewerStartupTest, AStartThatCannotGoOnEndsAtOnceSilentlyAndSaysWhyInTheTrace) {
+    testsupport::writeWholeFile(files.path() + "/array.json", "[1, 2]");
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        const char *function;
+        const char *reason;
+    } cases[] = {
+        {"no argument", {}, "FaxHistoryGUIApp::isOwnder", "No command document."},
+        {"not JSON", {"printername"}, "FaxHistoryGUIApp::isOwnder", "No printer name"},
+        {"unreadable file",
+         {"-f", files.path() + "/missing.json"},
+         "FaxHistoryGUIApp::isOwnder",
+         "No command document."},
+        {"not an object", {"-f", files.path() + "/array.json"}, "FaxHistoryGUIApp::isOwnder", "No printer name"},
+        {"no printer name", {R"({"version": "1.0"})"}, "FaxHistoryGUIApp::isOwnder", "No printer name"},
+        {"empty printer name", {document("")}, "FaxHistoryGUIApp::isOwnder", "No printer name"},
+        {"no such printer", {document("Nowhere Fax")}, "FaxHistoryGUIApp::createFrame", "cannot be opened"},
+    };
+    for (const auto &c : cases) {
+        const std::string log = files.path() + "/" + c.name + ".log";
+        Viewer viewer(c.arguments, log, runtime.path());
+        ASSERT_TRUE(viewer.endsSoon()) << c.name;
+        EXPECT_EQ(testsupport::readWholeFile(log), "") << c.name;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return traced(viewer.pid(), c.function, c.reason); }, 5000))
+            << c.name << ": " << session.output();
+        EXPECT_FALSE(traced(viewer.pid(), "MainFrame::create", "Called.")) << c.name;
+    }
+}
+
+TEST_F(ViewerStartupTest, OneViewerPerPrinterAndUserTheSecondEndsAtOnce) {
+    testsupport::makeFaxPrinter("Other Fax");
+    Viewer first({document(printer)}, files.path() + "/first.log", runtime.path());
+    ASSERT_TRUE(showsItsWindow(first)) << session.output();
+
+    Viewer second({document(printer)}, files.path() + "/second.log", runtime.path());
+    ASSERT_TRUE(second.endsSoon());
+    EXPECT_TRUE(traced(second.pid(), "FaxHistoryGUIApp::isOwnder", "Another viewer runs"));
+    EXPECT_TRUE(first.running());
+
+    // Another printer gets its own viewer at the same time.
+    Viewer other({document("Other Fax")}, files.path() + "/other.log", runtime.path());
+    EXPECT_TRUE(showsItsWindow(other)) << session.output();
+}
+
+// The document file stays where it is, unlike the notifier's.
+TEST_F(ViewerStartupTest, TheDocumentFileIsLeftInPlace) {
+    const std::string file = files.path() + "/viewer.json";
+    testsupport::writeWholeFile(file, document(printer));
+    Viewer viewer({"-f", file}, files.path() + "/viewer.log", runtime.path());
+    ASSERT_TRUE(showsItsWindow(viewer)) << session.output();
+    EXPECT_TRUE(fs::exists(file));
+}
+
+// The lock is the user's own: a printer name with a backslash makes a valid name, and a process holding the same
+// name machine-wide (as another user could) does not keep the user's viewer from starting.
+TEST_F(ViewerStartupTest, TheInstanceLockIsTheUsersOwn) {
+    const std::string connection = "\\\\server\\Shared Fax";
+    testsupport::makeFaxPrinter(connection);
+    Viewer viewer({document(connection)}, files.path() + "/connection.log", runtime.path());
+    EXPECT_TRUE(showsItsWindow(viewer)) << session.output();
+
+    const std::string name =
+        toUtf8(FaxHistoryGUIApp::viewerInstanceMutexName) + printer + toUtf8(SystemInfo().getUserName(false));
+    const std::string held = files.path() + "/holder.log";
+    const pid_t holder = testsupport::spawnProcess({testsupport::binaryPath("named_mutex_holder"), name}, held);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::readWholeFile(held) == "holding created\n"; }))
+        << testsupport::readWholeFile(held);
+    Viewer own({document(printer)}, files.path() + "/own.log", runtime.path());
+    EXPECT_TRUE(showsItsWindow(own)) << session.output();
+    ::kill(holder, SIGTERM);
+    testsupport::waitProcess(holder);
+}
+
+// The desktop groups the viewer's windows by the application's name and desktop file name.
+TEST(ViewerApplication, NamesTheApplicationForTheDesktop) {
+    FaxHistoryGUIApp app;
+    EXPECT_EQ(QCoreApplication::applicationName(), "FaxHistoryGUI");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), FaxHistoryGUIApp::applicationUserModelId);
+}
+
+} // namespace

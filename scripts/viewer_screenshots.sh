@@ -1,20 +1,105 @@
 #!/usr/bin/env bash
-# Saves pictures of the viewer's job list (a few hundred jobs) and detail dialog in build/screenshots/, for a person
-# to look at: English and Japanese, at 96 and 192 dpi, offscreen.
+# Saves pictures of the viewer's windows in build/screenshots/, for a person to look at: English and Japanese, at 96
+# and 192 dpi. The job list and the detail dialog offscreen; then the real programs under Xvfb: the main window (and
+# its Log menu), the settings dialog and the detail dialog of vr500zkv, and vr500zkw on a three-page fax TIFF.
 #   scripts/viewer_screenshots.sh [ROWS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$PWD/build
 rows=${1:-300}
-[ -x "$build/bin/viewer_screenshots" ] || scripts/setup.sh
-mkdir -p "$build/screenshots"
+[ -x "$build/bin/viewer_screenshots" ] && [ -x "$build/bin/vr500zkv" ] || scripts/setup.sh
+shots=$build/screenshots
+mkdir -p "$shots"
 
 for locale in en_US.UTF-8 ja_JP.UTF-8; do
     language=${locale%%_*}
     for dpi in 96 192; do
         root=$(mktemp -d)
         VR500_ROOT=$root LC_ALL=$locale QT_QPA_PLATFORM=offscreen QT_FONT_DPI=$dpi \
-            "$build/bin/viewer_screenshots" "$build/screenshots" "${language}_${dpi}dpi" "$rows"
+            "$build/bin/viewer_screenshots" "$shots" "${language}_${dpi}dpi" "$rows"
         rm -rf "$root"
     done
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+viewer_pid=
+cleanup() {
+    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 2200x1500x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+unset WAYLAND_DISPLAY
+
+shot() { # window-id file
+    sleep 0.5 # the window's last paint
+    "$build/bin/x_screenshot" "$2" "$1"
+    echo "saved $2"
+}
+window_named() { # title: the id of the newest window showing it
+    xdotool search --sync --onlyvisible --name "^$1\$" | tail -n 1
+}
+new_window() { # pid known-id: a shown window of the process other than the known one (titles in any language)
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+            [ "$id" != "$2" ] && { echo "$id"; return; }
+        done
+        sleep 0.1
+    done
+    echo "no new window of process $1" >&2
+    return 1
+}
+
+for locale in en_US.UTF-8 ja_JP.UTF-8; do
+    language=${locale%%_*}
+    for dpi in 96 192; do
+        name=${language}_${dpi}dpi
+        export VR500_ROOT=$work/root-$name QT_FONT_DPI=$dpi
+        mkdir -p "$VR500_ROOT"
+        LC_ALL=$locale "$build/bin/viewer_screenshots" --fill "$rows"
+        LC_ALL=$locale "$build/bin/vr500zkv" '{"version": "1.0", "printername": "Office Fax"}' &
+        viewer_pid=$!
+        main=$(window_named Corvane)
+        shot "$main" "$shots/main_$name.png"
+        # The Log menu by its mnemonic.
+        xdotool windowfocus --sync "$main" key alt+l
+        shot "$main" "$shots/main_${name}_log.png"
+        # Its first item, the settings dialog.
+        xdotool key Return
+        dialog=$(new_window "$viewer_pid" "$main")
+        shot "$dialog" "$shots/settings_$name.png"
+        xdotool key Escape
+        # The first row's detail dialog.
+        xdotool windowfocus --sync "$main" key Down Return
+        dialog=$(new_window "$viewer_pid" "$main")
+        shot "$dialog" "$shots/detail_real_$name.png"
+        xdotool key Escape
+        kill "$viewer_pid"
+        wait "$viewer_pid" 2>/dev/null || true
+        viewer_pid=
+    done
+done
+
+"$build/bin/make_tiff" "$work/fax.tif" 3
+for locale in en_US.UTF-8 ja_JP.UTF-8; do
+    language=${locale%%_*}
+    LC_ALL=$locale QT_FONT_DPI=96 "$build/bin/vr500zkw" "$work/fax.tif" readonly &
+    viewer_pid=$!
+    preview=$(new_window "$viewer_pid" none)
+    shot "$preview" "$shots/preview_${language}_fit.png"
+    # The next page (the focus starts on Next, Previous being disabled), then 50 % in the zoom box.
+    xdotool windowfocus --sync "$preview" key space
+    shot "$preview" "$shots/preview_${language}_page2.png"
+    xdotool key Tab Down Down Down
+    shot "$preview" "$shots/preview_${language}_page2_50.png"
+    kill "$viewer_pid"
+    wait "$viewer_pid" 2>/dev/null || true
+    viewer_pid=
 done

@@ -1,7 +1,9 @@
 // Saves pictures of the viewer's job list and detail dialog for a person to look at: a history of ROWS jobs in the
 // VR500_ROOT of the caller, shown offscreen in the caller's language and dpi (QT_FONT_DPI), written as
-// FOLDER/joblist_NAME.png, FOLDER/detail_NAME.png and FOLDER/detail_NAME_grown.png.
+// FOLDER/joblist_NAME.png, FOLDER/detail_NAME.png and FOLDER/detail_NAME_grown.png. With "--fill" it only makes
+// the printer "Office Fax" and its history, for the real viewer to show.
 //   viewer_screenshots FOLDER NAME ROWS
+//   viewer_screenshots --fill ROWS
 #include "catalog/MessageCatalog.h"
 #include "platform/PrinterStore.h"
 #include "platform/Utf16LeText.h"
@@ -83,20 +85,28 @@ bool save(QWidget &widget, const std::string &path) {
 
 } // namespace
 
+static bool fillHistory(int rows) {
+    const bool japanese = getUILanguageName() == u"japanese";
+    if (!makePrinter())
+        return false;
+    auto storage = FaxHistoryStorage::create(printer);
+    for (int i = 0; i < rows; ++i)
+        if (!storage || !storage->addJob(makeJob(i, japanese)))
+            return false;
+    return true;
+}
+
 int main(int argc, char **argv) {
+    if (argc == 3 && std::string(argv[1]) == "--fill")
+        return fillHistory(std::stoi(argv[2])) ? 0 : 1;
     if (argc != 4)
         return 2;
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     const std::string folder = argv[1], name = argv[2];
     const int rows = std::stoi(argv[3]);
-    const bool japanese = getUILanguageName() == u"japanese";
-    if (!makePrinter())
+    if (!fillHistory(rows))
         return 1;
-    auto storage = FaxHistoryStorage::create(printer);
-    for (int i = 0; i < rows; ++i)
-        if (!storage || !storage->addJob(makeJob(i, japanese)))
-            return 1;
     auto viewData = std::make_shared<FaxHistoryViewData>(
         printer, std::make_shared<FaxHistory>(printer, FaxHistoryStorage::create(printer)));
     viewData->getHistory();

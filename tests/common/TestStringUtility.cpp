@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ struct DecodeCase {
     std::string bytes;
     std::u16string units; // empty: the whole call fails
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const DecodeCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class Utf8Decode : public testing::TestWithParam<DecodeCase> {};
 
@@ -104,6 +111,11 @@ struct EncodeCase {
     std::string bytes; // empty: the encoder fails
 };
 
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const EncodeCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class Utf16Encode : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(Utf16Encode, ConvertsAllOrNothing) {
@@ -144,6 +156,11 @@ struct CodePageCase {
     std::string bytes;
     std::u16string units;
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const CodePageCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class CodePages : public testing::TestWithParam<CodePageCase> {};
 
@@ -225,6 +242,11 @@ struct SplitCase {
     bool skipEmptyTail;
     std::vector<std::u16string> pieces;
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const SplitCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class Split : public testing::TestWithParam<SplitCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ struct SplitCase {
     std::u16string line;
     Arguments arguments;
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const SplitCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class SplitCommandLine : public testing::TestWithParam<SplitCase> {};
 
@@ -69,23 +76,36 @@ TEST(SplitCommandLine, EmptyLineGivesThisProgram) {
     EXPECT_NE(arguments[0].find(u"test_common"), std::u16string::npos) << toUtf8(arguments[0]);
 }
 
-class QuoteRoundTrip : public testing::TestWithParam<Arguments> {};
+struct RoundTripCase {
+    const char *name;
+    Arguments arguments;
+};
 
-TEST_P(QuoteRoundTrip, SplitsBackIntoTheSameList) {
-    const std::optional<std::u16string> line = platform::joinCommandLine(GetParam());
-    ASSERT_TRUE(line);
-    EXPECT_EQ(splitOf(*line), GetParam()) << toUtf8(*line);
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const RoundTripCase &c, std::ostream *out) {
+    *out << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, QuoteRoundTrip,
-                         testing::Values(Arguments{u"prog"}, Arguments{u"/usr/bin/prog", u"-f", u"/tmp/a b/doc.json"},
-                                         Arguments{u"C:\\Program Files\\x.exe", u""}, Arguments{u"", u"a"},
-                                         Arguments{u"a\"b", u"c"},
-                                         Arguments{u"p", u"\\", u"\\\\", u"a\\", u"a b\\", u"a b\\\\"},
-                                         Arguments{u"p", u"\"", u"\"\"", u"\\\"", u"a\\\"b", u"\\\\\"\\"},
-                                         Arguments{u"p", u"\t", u" ", u"a\tb", u"a\nb", u"a\vb"},
-                                         Arguments{u"p", u"{\"printername\" : \"Fax 1\", \"jobinfo\" : {}}"},
-                                         Arguments{u"p", u"\u65E5\u672C \U0001F600", u"-F", u"/f"}));
+class QuoteRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(QuoteRoundTrip, SplitsBackIntoTheSameList) {
+    const std::optional<std::u16string> line = platform::joinCommandLine(GetParam().arguments);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(splitOf(*line), GetParam().arguments) << toUtf8(*line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuoteRoundTrip,
+    testing::Values(RoundTripCase{"ProgramAlone", {u"prog"}},
+                    RoundTripCase{"PathWithBlank", {u"/usr/bin/prog", u"-f", u"/tmp/a b/doc.json"}},
+                    RoundTripCase{"EmptyArgument", {u"C:\\Program Files\\x.exe", u""}},
+                    RoundTripCase{"EmptyProgram", {u"", u"a"}}, RoundTripCase{"QuoteInProgram", {u"a\"b", u"c"}},
+                    RoundTripCase{"Backslashes", {u"p", u"\\", u"\\\\", u"a\\", u"a b\\", u"a b\\\\"}},
+                    RoundTripCase{"Quotes", {u"p", u"\"", u"\"\"", u"\\\"", u"a\\\"b", u"\\\\\"\\"}},
+                    RoundTripCase{"Whitespace", {u"p", u"\t", u" ", u"a\tb", u"a\nb", u"a\vb"}},
+                    RoundTripCase{"JsonDocument", {u"p", u"{\"printername\" : \"Fax 1\", \"jobinfo\" : {}}"}},
+                    RoundTripCase{"NonAscii", {u"p", u"\u65E5\u672C \U0001F600", u"-F", u"/f"}}),
+    [](const testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
 
 TEST(QuoteArgument, QuotesOnlyWhenNeeded) {
     EXPECT_EQ(platform::quoteArgument(u"plain\\path"), u"plain\\path");

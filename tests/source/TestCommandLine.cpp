@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <json/json.h>
 #include <string>
@@ -50,6 +52,11 @@ struct ShapeCase {
     std::vector<std::string> arguments;
     std::string json;
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const ShapeCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class CommandLineShapes : public CommandLineFiles, public testing::WithParamInterface<ShapeCase> {};
 
@@ -124,6 +131,11 @@ struct DeleteCase {
     std::vector<std::string> arguments;
     bool deletes;
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const DeleteCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class DeleteSettingFile : public CommandLineFiles, public testing::WithParamInterface<DeleteCase> {};
 
@@ -227,6 +239,11 @@ struct FindCase {
     std::string command;
     std::string printer;
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const FindCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class FindMember : public testing::TestWithParam<FindCase> {};
 
@@ -372,6 +389,11 @@ struct EscapedArgCase {
     const char *name;
     std::string text;
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const EscapedArgCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class EscapedArgRoundTrip : public testing::TestWithParam<EscapedArgCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -134,6 +136,11 @@ struct PlantedLink {
     bool backupSucceeds;
     bool imageCopied;
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const PlantedLink &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class PlantedExportLink : public HistoryExportTest, public testing::WithParamInterface<PlantedLink> {};
 

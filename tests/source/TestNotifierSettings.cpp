@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct SettingsCase {
@@ -16,6 +18,11 @@ struct SettingsCase {
     int sliceMs;
     int timeoutS;
 };
+
+// gtest shows the case by its name, not by its bytes.
+void PrintTo(const SettingsCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 const SettingsCase settingsCases[] = {
     {"no file", nullptr, "", "", 1000, 60},

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -19,8 +21,21 @@ bool isSafeToKeep(const struct stat &st, int flags) {
 
 } // namespace
 
+int openWithoutLinks(const char *path, int flags, mode_t mode) {
+    struct open_how how {};
+    how.flags = static_cast<unsigned>(flags | O_NOFOLLOW);
+    // openat2 refuses a mode without a file to create.
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS)
+        return static_cast<int>(fd);
+    return ::open(path, flags | O_NOFOLLOW, mode);
+}
+
 int openNoFollow(const char *path, int flags, mode_t mode) {
-    const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
+    const int fd = (flags & O_EXCL) ? ::open(path, flags | O_NOFOLLOW | O_NONBLOCK, mode)
+                                    : openWithoutLinks(path, flags | O_NONBLOCK, mode);
     if (fd < 0)
         return -1;
     struct stat st {};

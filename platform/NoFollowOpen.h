@@ -1,14 +1,20 @@
 // Stands in for CreateFileW on a file in a folder that every user may write: on Windows only a privileged user can
-// plant a symbolic link there, here any user can, so the last component is never followed and only a regular file
-// with no second name is opened.
+// plant a symbolic link there, here any user can, so no link on the path is followed and only a regular file with no
+// second name is opened.
 #pragma once
 
 #include <sys/types.h>
 
 namespace platform {
 
-// open(2) that refuses a symbolic link at path (ELOOP) and a file that is not a regular file with one link (EACCES);
-// folders and devices may still be opened read-only. Never blocks on a FIFO. The descriptor, or -1 with errno set.
+// open(2) that follows no symbolic link anywhere on path (ELOOP), refuses a file that is not a regular file with one
+// link (EACCES); folders and devices may still be opened read-only. Never blocks on a FIFO. An O_EXCL open (a new
+// file of a name of its own, such as a temporary file) only refuses a link as the last component. The descriptor, or
+// -1 with errno set.
 int openNoFollow(const char *path, int flags, mode_t mode);
+
+// open(2) that follows no symbolic link anywhere on path: the check and the open are one step, so a folder on the way
+// swapped for a link cannot redirect it. Where the kernel cannot refuse links on the way, only the last is refused.
+int openWithoutLinks(const char *path, int flags, mode_t mode);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/SharedFile.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/NoFollowOpen.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,9 +12,10 @@ namespace platform {
 
 bool ensureSharedFile(const std::string &path) {
     // O_EXCL: an existing file is never truncated.
-    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // No link anywhere on the path: a folder of it that another user swapped for a link would put the file elsewhere.
+    FileDescriptor fd(openWithoutLinks(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd.valid() && errno == EEXIST)
-        fd.reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        fd.reset(openWithoutLinks(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
     if (!fd.valid())
         return false;
     struct stat st {};

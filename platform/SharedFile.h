@@ -7,8 +7,8 @@
 namespace platform {
 
 // Makes path a regular file every user may read and write (mode 0666 whatever the umask): created empty when
-// missing, an existing file of this user gets that mode. False for a symbolic link, another kind of file, or a file
-// of another user that is not open to everyone, or one with a second name (a hard link).
+// missing, an existing file of this user gets that mode. False for a symbolic link anywhere on the path, another kind
+// of file, a file of another user that is not open to everyone, or one with a second name (a hard link).
 bool ensureSharedFile(const std::string &path);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "common/TraceScope.h"
 #include "platform/NoFollowOpen.h"
 
+#include <cerrno>
 #include <iterator>
 #include <mutex>
 #include <sqlite3.h>
@@ -70,7 +71,15 @@ int getScalarCallback(void *userData, int count, char **values, char **) {
 }
 
 int openForSQLite(const char *path, int flags, int mode) {
-    return platform::openNoFollow(path, flags, static_cast<mode_t>(mode));
+    const int fd = platform::openNoFollow(path, flags, static_cast<mode_t>(mode));
+    if (fd < 0 && errno != ENOENT) {
+        const int error = errno;
+        // ELOOP: a link on the path; EACCES: no regular file of one name, or no access.
+        TRACE_ERROR_FORMAT("SQLite3Wrapper::open", "A file of the database is refused (errno %d): %s", error,
+                           path ? path : "");
+        errno = error;
+    }
+    return fd;
 }
 
 // The history folder is writable by every user, who could plant a link at the database or at the journal, WAL or

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,14 +91,68 @@ TEST_F(FaxHistoryStorageUsersTest, ALinkPlantedByTheOtherUserIsNeverWrittenThrou
 
             const auto stored = history(writer, {"store", printer, "second"});
             EXPECT_NE(stored.exitCode, 0) << "reported stored through a link";
-            std::cerr << planter << name.suffix << " exit " << stored.exitCode << " target "
-                      << readWholeFile(target).size() << "\n";
-            for (auto &e : fs::directory_iterator(fs::path(database).parent_path()))
-                std::cerr << "  " << e.path().filename() << (e.is_symlink() ? " link" : "") << "\n";
             EXPECT_EQ(readWholeFile(target), "");
             EXPECT_TRUE(fs::is_symlink(link));
         }
     }
+}
+
+// A folder on the way to the history swapped for a link would carry the database and its side files elsewhere.
+TEST_F(FaxHistoryStorageUsersTest, AFolderOfTheHistoryPathSwappedForALinkIsNeverWrittenThrough) {
+    const fs::path folder = fs::path(database).parent_path();
+    for (const fs::path &swapped : {folder, folder.parent_path()}) {
+        SCOPED_TRACE("nobody swaps " + swapped.filename().string() + " for a link, root writes");
+        fs::remove_all(folder);
+        ASSERT_EQ(history("root", {"store", printer, "first"}).exitCode, 0);
+        const std::string target = root.path() + "/own-root/" + swapped.filename().string();
+        fs::remove_all(target);
+        fs::create_directories(target);
+        ::chmod(target.c_str(), 0700);
+        if (swapped == folder.parent_path())
+            fs::create_directory(target + "/history");
+        ASSERT_EQ(runProcess(as("nobody", {"/bin/mv", swapped.string(), swapped.string() + ".away"})).exitCode, 0);
+        ASSERT_EQ(runProcess(as("nobody", {"/bin/ln", "-s", target, swapped.string()})).exitCode, 0);
+
+        EXPECT_NE(history("root", {"store", printer, "second"}).exitCode, 0) << "reported stored through a link";
+        std::vector<std::string> written;
+        for (const auto &entry : fs::recursive_directory_iterator(target))
+            if (!entry.is_directory())
+                written.push_back(entry.path().string());
+        EXPECT_TRUE(written.empty()) << written.front();
+        fs::remove(swapped);
+        fs::rename(swapped.string() + ".away", swapped);
+    }
+}
+
+// A history folder made by one user before any of this (0777, no sticky bit) stays shared: the other user stores its
+// jobs there, and its pruning deletes the images of the first user's jobs.
+TEST_F(FaxHistoryStorageUsersTest, TheOtherUserStoresInAFolderTheFirstMadeAndPrunesItsImages) {
+    testsupport::setSaveOptions(printer, "1000", "historyandimage");
+    const std::string folder = FaxHistoryStorage::getSaveFolderPath(printer);
+    {
+        const auto storage = FaxHistoryStorage::create(printer);
+        ASSERT_TRUE(storage);
+        JobInfo job;
+        job.jobinfo = {{"trackid", "old"},
+                       {"sendtime", "20260101"},
+                       {"windowslogonusername", "root"},
+                       {"sendimagefilename", "old.tif"}};
+        fs::create_directories(folder + "image");
+        ::chmod((folder + "image").c_str(), 0777);
+        testsupport::writeWholeFile(folder + "image/old.tif", "II*");
+        ASSERT_TRUE(storage->addJob(job));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    ASSERT_EQ(st.st_mode & 07777, 0777u);
+    ASSERT_EQ(ownerOf(folder + "image/old.tif"), 0u);
+
+    testsupport::setSaveOptions(printer, "1", "historyandimage");
+    const auto stored = history("nobody", {"store", printer, "new"});
+    EXPECT_EQ(stored.exitCode, 0) << stored.output;
+    EXPECT_FALSE(fs::exists(folder + "image/old.tif")) << "the pruned job's image was left";
+    const auto recovered = history("nobody", {"recover", printer, "newer"});
+    EXPECT_EQ(recovered.output, "jobs 1 integrity ok\n");
 }
 
 // A hard link carries writes into its other name as surely as a symbolic one.

@@ -138,12 +138,15 @@ bool SQLite3Wrapper::commit() {
     if (run("COMMIT;", nullptr, nullptr))
         return true;
     // A refused COMMIT leaves the transaction open, and with it the write lock every other connection waits for.
-    run("ROLLBACK;", nullptr, nullptr);
+    rollback();
     return false;
 }
 
 bool SQLite3Wrapper::rollback() {
     TRACE_FUNCTION("SQLite3Wrapper::rollback");
+    // A failed write may have ended the transaction already: nothing is left to undo then.
+    if (db && sqlite3_get_autocommit(db))
+        return true;
     return run("ROLLBACK;", nullptr, nullptr);
 }
 
@@ -175,5 +178,11 @@ bool SQLite3Wrapper::getScalar(const std::string &sql, std::string &out) {
 bool SQLite3Wrapper::run(const std::string &sql, int (*callback)(void *, int, char **, char **), void *userData) {
     if (!db)
         return false;
-    return sqlite3_exec(db, sql.c_str(), callback, userData, nullptr) == SQLITE_OK;
+    const int result = sqlite3_exec(db, sql.c_str(), callback, userData, nullptr);
+    if (result == SQLITE_OK)
+        return true;
+    // The reason only: the statement may hold a job's fields.
+    TRACE_ERROR_FORMAT("SQLite3Wrapper::run", "SQLite refused a statement (result %d): %s",
+                       sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    return false;
 }

@@ -9,11 +9,16 @@
 #include <json/json.h>
 #include <sqlite3.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -371,15 +376,63 @@ TEST_F(NotifierProcessTest, ADrippingDeviceHoldsAHealthyDevicesJobForOneBoundedT
               << " s transfer + one poll interval\n";
 }
 
-// Real write failures, none of which needs a mount: a file-size limit below what a commit writes, a corrupt history,
-// and (as root) a history only its owner may write. Every unstored job keeps its document and is traced as an error.
+// A small tmpfs on a folder, for a disk that is full; unmounted (lazily) at the end. Mounting needs the privilege to
+// mount, which many machines do not give a test.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string &folder) : folder_(folder) {
+        std::filesystem::create_directories(folder);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0777") == 0)
+            mounted_ = true;
+        else
+            reason_ = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string &reason() const { return reason_; }
+
+    // Takes every free byte left, so the next write of the history fails with ENOSPC.
+    void fill() const {
+        FILE *filler = std::fopen((folder_ + "/filler").c_str(), "wb");
+        if (!filler)
+            return;
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
+// Real write failures: a file-size limit below what a commit writes, a corrupt history, (as root) a history only its
+// owner may write, and where a tmpfs can be mounted a full disk. Every unstored job keeps its document, is traced as
+// an error and has no row; the notifier deletes a document only for a job it stored.
 TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced) {
     const std::string database = FaxHistoryStorage::getSaveFolderPath(printerName) + "FAXHistory.qdb";
+    const std::string historyFolder = std::filesystem::path(database).parent_path().string();
+    std::unique_ptr<SmallFileSystem> fullDisk;
     const auto prepare = [&](const std::string &failure) {
-        std::filesystem::remove_all(std::filesystem::path(database).parent_path());
+        if (failure == "fulldisk") {
+            std::filesystem::remove_all(historyFolder);
+            fullDisk = std::make_unique<SmallFileSystem>(historyFolder);
+            ASSERT_TRUE(fullDisk->mounted());
+        } else {
+            std::filesystem::remove_all(historyFolder);
+        }
         ASSERT_TRUE(FaxHistoryStorage::create(printerName));
         if (failure == "corrupt") {
             writeWholeFile(database, std::string(8192, 'x'));
+        } else if (failure == "fulldisk") {
+            fullDisk->fill();
         } else if (failure == "readonly") {
             ASSERT_EQ(::chmod(database.c_str(), 0644), 0);
             // nobody makes its own session folder in the root, as it would in /dev/shm/vr500.
@@ -399,10 +452,18 @@ TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced)
         failures.push_back("readonly");
     else
         std::cout << "[   INFO   ] the read-only history needs root (the notifier runs as nobody)\n";
+    {
+        SmallFileSystem probe(output_.path() + "/mount-probe");
+        if (probe.mounted())
+            failures.push_back("fulldisk");
+        else
+            std::cout << "[   INFO   ] no tmpfs can be mounted here (" << probe.reason() << "): no full-disk case\n";
+    }
     const std::string notifier = copyProgram("vr500zkn", root_.path() + "/bin");
     // A write beyond the limit then fails with EFBIG instead of killing the process.
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     int trial = 0;
+    std::map<std::string, std::array<int, 4>> figures; // jobs, documents kept, traced, rows
     for (const auto &failure : failures) {
         prepare(failure);
         for (int job = 0; job < 3; ++job) {
@@ -419,15 +480,28 @@ TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced)
             std::vector<std::string> env = {bus_.environment(), "VR500_TIME_SLICE_MS=10"};
             const pid_t pid = spawnProcess(argv, output_.path() + "/notifier.log", env);
             waitProcess(pid);
-            EXPECT_TRUE(std::filesystem::exists(file)) << "the document of an unstored job was deleted";
-            EXPECT_EQ(stored().count(trackid), 0u);
+            const bool kept = std::filesystem::exists(file);
+            const size_t rows = stored().count(trackid);
             bool traced = false;
             for (const TraceRecordLine &record : parseTraceRecords(session.stop()))
                 traced = traced || (record.pid == pid && record.text.find("job is not stored") != std::string::npos);
+            EXPECT_TRUE(kept) << "the document of an unstored job was deleted";
+            EXPECT_EQ(rows, 0u);
             EXPECT_TRUE(traced) << "no error record says the job is not stored";
+            auto &figure = figures[failure];
+            figure[0] += 1;
+            figure[1] += kept;
+            figure[2] += traced;
+            figure[3] += static_cast<int>(rows);
         }
+        if (fullDisk)
+            fullDisk.reset();
     }
     std::signal(SIGXFSZ, previous);
+    for (const auto &[failure, figure] : figures)
+        std::cout << "[   INFO   ] " << failure << ": " << figure[0] << " jobs not stored, " << figure[1]
+                  << " documents kept, " << figure[2] << " traced, " << figure[3] << " rows, " << figure[0] - figure[1]
+                  << " reported stored\n";
 }
 
 // Every path lock and named mutex removes its lock file when its last holder lets go.

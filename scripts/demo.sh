@@ -2,7 +2,8 @@
 # Runs the main job on an embedded default: three fax jobs go through the tray notifier vr500zkn against a
 # simulated fax device. One completes, one fails, one waits for an unreachable line and then completes. The
 # balloons go to the desktop's notification service when there is one, else they are printed; the stored history
-# is printed at the end. Everything lives in demo-root/ below the working tree.
+# is printed, and the history viewer vr500zkv opens on it: on the desktop when there is a display, else under Xvfb,
+# where a picture of it is saved. Everything lives in demo-root/ below the working tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,3 +86,26 @@ sqlite3 -header -column "$database" \
     "SELECT j.trackid, j.sendtime, j.jobname, d.destination, j.status, j.statusdetail, j.pagenumber AS pages,
             j.documentnumber AS document FROM jobHistory j LEFT JOIN Destination d ON d.trackid = j.trackid
      ORDER BY j.trackid;"
+
+viewer_document="{\"version\": \"1.0\", \"printername\": \"$printer\"}"
+echo
+if [ -n "${DISPLAY:-}" ]; then
+    echo "Opening the history viewer on \"$printer\"; close its window to end the demo."
+    "$bin/vr500zkv" "$viewer_document"
+    exit 0
+fi
+
+# No display: the viewer in a virtual X server, photographed once it shows the list.
+display=:$((500 + RANDOM % 400))
+Xvfb "$display" -screen 0 1024x700x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+mkdir -p "$work/runtime" && chmod 0700 "$work/runtime"
+DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime "$bin/vr500zkv" "$viewer_document" &
+viewer=$!
+pids+=($viewer)
+window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' | head -n 1)
+sleep 1 # the posted refresh fills the list
+picture=$VR500_ROOT/viewer.png
+DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime "$bin/x_screenshot" "$picture" "$window"
+echo "No display: the history viewer ran under Xvfb. Its window: $picture"

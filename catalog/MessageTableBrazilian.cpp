@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableBrazilian = {
+const MessageTable messageTableBrazilian = makeMessageTable({
     {u"preview_title", u"Visualização"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Cancelar"},
@@ -101,4 +101,4 @@ const MessageTable messageTableBrazilian = {
     {u"history_detail_button_image", u"Imagem enviada"},
     {u"history_detail_destination_total", u"Número total de destinos:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableCatalan = {
+const MessageTable messageTableCatalan = makeMessageTable({
     {u"preview_title", u"Visualització prèvia"},
     {u"preview_ok", u"D'acord"},
     {u"preview_cancel", u"Cancel·la"},
@@ -101,4 +101,4 @@ const MessageTable messageTableCatalan = {
     {u"history_detail_button_image", u"Imatge enviada"},
     {u"history_detail_destination_total", u"Nombre total de destinacions:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

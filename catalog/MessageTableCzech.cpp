@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableCzech = {
+const MessageTable messageTableCzech = makeMessageTable({
     {u"preview_title", u"Náhled"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Storno"},
@@ -101,4 +101,4 @@ const MessageTable messageTableCzech = {
     {u"history_detail_button_image", u"Odeslaný obrázek"},
     {u"history_detail_destination_total", u"Celkový počet příjemců:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

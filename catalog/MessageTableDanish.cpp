@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableDanish = {
+const MessageTable messageTableDanish = makeMessageTable({
     {u"preview_title", u"Eksempel"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Annuller"},
@@ -101,4 +101,4 @@ const MessageTable messageTableDanish = {
     {u"history_detail_button_image", u"Sendt billede"},
     {u"history_detail_destination_total", u"Samlet antal modtagere:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

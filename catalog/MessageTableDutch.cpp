@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableDutch = {
+const MessageTable messageTableDutch = makeMessageTable({
     {u"preview_title", u"Voorbeeld"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Annuleren"},
@@ -102,4 +102,4 @@ const MessageTable messageTableDutch = {
     {u"history_detail_button_image", u"Verzonden afbeelding"},
     {u"history_detail_destination_total", u"Totaal aantal bestemmingen:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

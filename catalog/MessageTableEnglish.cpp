@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableEnglish = {
+const MessageTable messageTableEnglish = makeMessageTable({
     {u"preview_title", u"Preview"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Cancel"},
@@ -101,4 +101,4 @@ const MessageTable messageTableEnglish = {
     {u"history_detail_button_image", u"Sent Image"},
     {u"history_detail_destination_total", u"Total Number of Destinations: "},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableFinnish = {
+const MessageTable messageTableFinnish = makeMessageTable({
     {u"preview_title", u"Esikatselu"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Peruuta"},
@@ -101,4 +101,4 @@ const MessageTable messageTableFinnish = {
     {u"history_detail_button_image", u"Lähetetty kuva"},
     {u"history_detail_destination_total", u"Vastaanottajia yhteensä:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

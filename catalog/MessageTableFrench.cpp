@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableFrench = {
+const MessageTable messageTableFrench = makeMessageTable({
     {u"preview_title", u"Aperçu"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Annuler"},
@@ -102,4 +102,4 @@ const MessageTable messageTableFrench = {
     {u"history_detail_button_image", u"Image envoyée"},
     {u"history_detail_destination_total", u"Nombre total de destinataires :"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableGerman = {
+const MessageTable messageTableGerman = makeMessageTable({
     {u"preview_title", u"Vorschau"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Abbrechen"},
@@ -101,4 +101,4 @@ const MessageTable messageTableGerman = {
     {u"history_detail_button_image", u"Gesendetes Bild"},
     {u"history_detail_destination_total", u"Gesamtzahl der Ziele:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

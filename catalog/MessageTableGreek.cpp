@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableGreek = {
+const MessageTable messageTableGreek = makeMessageTable({
     {u"preview_title", u"Προεπισκόπηση"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Άκυρο"},
@@ -101,4 +101,4 @@ const MessageTable messageTableGreek = {
     {u"history_detail_button_image", u"Απεσταλμένη εικόνα"},
     {u"history_detail_destination_total", u"Σύνολο προορισμών:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableHungarian = {
+const MessageTable messageTableHungarian = makeMessageTable({
     {u"preview_title", u"Előnézet"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Mégse"},
@@ -101,4 +101,4 @@ const MessageTable messageTableHungarian = {
     {u"history_detail_button_image", u"Elküldött kép"},
     {u"history_detail_destination_total", u"Címzettek száma:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableItalian = {
+const MessageTable messageTableItalian = makeMessageTable({
     {u"preview_title", u"Anteprima"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Annulla"},
@@ -101,4 +101,4 @@ const MessageTable messageTableItalian = {
     {u"history_detail_button_image", u"Immagine inviata"},
     {u"history_detail_destination_total", u"Numero totale di destinatari:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableJapanese = {
+const MessageTable messageTableJapanese = makeMessageTable({
     {u"preview_title", u"プレビュー"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"キャンセル"},
@@ -101,4 +101,4 @@ const MessageTable messageTableJapanese = {
     {u"history_detail_button_image", u"送信画像"},
     {u"history_detail_destination_total", u"宛先 計: "},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableKorean = {
+const MessageTable messageTableKorean = makeMessageTable({
     {u"preview_title", u"미리 보기"},
     {u"preview_ok", u"확인"},
     {u"preview_cancel", u"취소"},
@@ -100,4 +100,4 @@ const MessageTable messageTableKorean = {
     {u"history_detail_button_image", u"전송된 이미지"},
     {u"history_detail_destination_total", u"총 수신처 수:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableNorwegian = {
+const MessageTable messageTableNorwegian = makeMessageTable({
     {u"preview_title", u"Forhåndsvisning"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Avbryt"},
@@ -101,4 +101,4 @@ const MessageTable messageTableNorwegian = {
     {u"history_detail_button_image", u"Sendt bilde"},
     {u"history_detail_destination_total", u"Totalt antall mottakere:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTablePolish = {
+const MessageTable messageTablePolish = makeMessageTable({
     {u"preview_title", u"Podgląd"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Anuluj"},
@@ -101,4 +101,4 @@ const MessageTable messageTablePolish = {
     {u"history_detail_button_image", u"Wysłany obraz"},
     {u"history_detail_destination_total", u"Łączna liczba odbiorców:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTablePortuguese = {
+const MessageTable messageTablePortuguese = makeMessageTable({
     {u"preview_title", u"Pré-visualização"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Cancelar"},
@@ -102,4 +102,4 @@ const MessageTable messageTablePortuguese = {
     {u"history_detail_button_image", u"Imagem enviada"},
     {u"history_detail_destination_total", u"Número total de destinos:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableRussian = {
+const MessageTable messageTableRussian = makeMessageTable({
     {u"preview_title", u"Просмотр"},
     {u"preview_ok", u"ОК"},
     {u"preview_cancel", u"Отмена"},
@@ -101,4 +101,4 @@ const MessageTable messageTableRussian = {
     {u"history_detail_button_image", u"Отправленное изображение"},
     {u"history_detail_destination_total", u"Всего получателей:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

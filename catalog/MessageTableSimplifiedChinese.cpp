@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableSimplifiedChinese = {
+const MessageTable messageTableSimplifiedChinese = makeMessageTable({
     {u"preview_title", u"预览"},
     {u"preview_ok", u"确定"},
     {u"preview_cancel", u"取消"},
@@ -100,4 +100,4 @@ const MessageTable messageTableSimplifiedChinese = {
     {u"history_detail_button_image", u"已发送图像"},
     {u"history_detail_destination_total", u"目的地总数："},
     {u"status_tool_title", u"Mirrane"},
-};
+});

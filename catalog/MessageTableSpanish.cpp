@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableSpanish = {
+const MessageTable messageTableSpanish = makeMessageTable({
     {u"preview_title", u"Vista previa"},
     {u"preview_ok", u"Aceptar"},
     {u"preview_cancel", u"Cancelar"},
@@ -102,4 +102,4 @@ const MessageTable messageTableSpanish = {
     {u"history_detail_button_image", u"Imagen enviada"},
     {u"history_detail_destination_total", u"Número total de destinos:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableSwedish = {
+const MessageTable messageTableSwedish = makeMessageTable({
     {u"preview_title", u"Förhandsgranskning"},
     {u"preview_ok", u"OK"},
     {u"preview_cancel", u"Avbryt"},
@@ -101,4 +101,4 @@ const MessageTable messageTableSwedish = {
     {u"history_detail_button_image", u"Skickad bild"},
     {u"history_detail_destination_total", u"Totalt antal mottagare:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

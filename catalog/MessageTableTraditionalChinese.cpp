@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableTraditionalChinese = {
+const MessageTable messageTableTraditionalChinese = makeMessageTable({
     {u"preview_title", u"預覽"},
     {u"preview_ok", u"確定"},
     {u"preview_cancel", u"取消"},
@@ -100,4 +100,4 @@ const MessageTable messageTableTraditionalChinese = {
     {u"history_detail_button_image", u"已傳送影像"},
     {u"history_detail_destination_total", u"目的地總數："},
     {u"status_tool_title", u"Mirrane"},
-};
+});

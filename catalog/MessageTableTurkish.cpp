@@ -1,6 +1,6 @@
 #include "catalog/MessageTables.h"
 
-const MessageTable messageTableTurkish = {
+const MessageTable messageTableTurkish = makeMessageTable({
     {u"preview_title", u"Önizleme"},
     {u"preview_ok", u"Tamam"},
     {u"preview_cancel", u"İptal"},
@@ -101,4 +101,4 @@ const MessageTable messageTableTurkish = {
     {u"history_detail_button_image", u"Gönderilen Görüntü"},
     {u"history_detail_destination_total", u"Toplam Alıcı Sayısı:"},
     {u"status_tool_title", u"Mirrane"},
-};
+});

@@ -65,6 +65,16 @@ TEST_F(HelpProgramTest, TheFirstRequestUnpacksIntoTheUsersOwnFolderAndLaterOnesN
     EXPECT_EQ(result.output, "\n") << "the Japanese file was never unpacked";
 }
 
+TEST_F(HelpProgramTest, AnotherLanguageIsUnpackedBesideTheFileOfTheFirst) {
+    makeArchive();
+    ASSERT_EQ(run({"path", "Fax"}).output, own + "vr500help_english.chm\n");
+    const ProcessResult result = run({"path", "Fax"}, "ja_JP.UTF-8");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, own + "vr500help_japanese.chm\n");
+    EXPECT_TRUE(fs::is_regular_file(own + "vr500help_english.chm"));
+    EXPECT_EQ(run({"path", "Fax"}).output, own + "vr500help_english.chm\n");
+}
+
 TEST_F(HelpProgramTest, ShowsTheTopicInTheUsersLanguageAndReusesTheWindow) {
     makeArchive();
     ProcessResult result = run({"show", "Fax", "/qelmadoc/IDH_A.htm"}, "ja_JP.UTF-8");

@@ -22,6 +22,9 @@ protected:
         static int argc = 1;
         static char name[] = "test_help";
         static char *argv[] = {name, nullptr};
+        // Offscreen as every widget test, also when started without the suite's environment.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QApplication::instance())
             new QApplication(argc, argv); // lives as long as the test program
         static TempDir files;

@@ -1,3 +1,5 @@
+#include "common/StringUtility.h"
+#include "platform/help/HtmlHelp.h"
 #include "source/CommandLine.h"
 #include "source/FaxHistoryOption.h"
 #include "tests/FaxPrinter.h"
@@ -5,6 +7,7 @@
 #include "tests/widgets/ViewerHost.h"
 #include "viewer/FaxHistorySettingsLayout.h"
 #include "viewer/FaxHistoryViewData.h"
+#include "viewer/Help.h"
 #include "viewer/widgets/CommandEvent.h"
 #include "viewer/widgets/FaxHistorySettingsDialog.h"
 #include "viewer/widgets/WindowSizing.h"
@@ -17,8 +20,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -222,6 +227,34 @@ TEST_F(SettingsDialogTest, WhileTheToolRunsTheDialogTakesNoInput) {
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(stored().savenum, 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsDialogTest, HelpAndF1OpenTheSettingsTopicOwnedByTheDialog) {
+    // The English help file of the archive the build makes, where the user's help is kept.
+    ASSERT_FALSE(
+        Help().extractFile(u"english", fromUtf8(VR500_BINARY_DIR "/vr500hlp.hlz"), Help::getUserHelpDir()).empty());
+    const auto opened = [&] {
+        auto *browser = qobject_cast<QTextBrowser *>(platform::currentHelpWindow());
+        if (!browser)
+            return QString("no help window");
+        const QString shown =
+            browser->source().toString() + (browser->parentWidget() == dialog.get() ? "" : " unowned");
+        delete browser;
+        return shown;
+    };
+    // F1 reaches the dialog's shortcut while it is the active window.
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    numberBox().setFocus();
+    QTest::keyClick(&numberBox(), Qt::Key_F1);
+    EXPECT_THAT(opened().toStdString(), testing::EndsWith("IDH_SAVESETTINGS_DLG.htm"));
+    QTest::mouseClick(&button("Help"), Qt::LeftButton);
+    EXPECT_THAT(opened().toStdString(), testing::EndsWith("IDH_SAVESETTINGS_DLG.htm"));
+    EXPECT_EQ(recorded(), "");
 }
 
 } // namespace

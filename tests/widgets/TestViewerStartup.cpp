@@ -33,11 +33,14 @@ std::string document(const std::string &printer) {
 // A started viewer, ended when the test is done with it.
 class Viewer {
 public:
-    Viewer(const std::vector<std::string> &arguments, const std::string &log, const std::string &runtime) {
+    Viewer(const std::vector<std::string> &arguments, const std::string &log, const std::string &runtime,
+           const std::vector<std::string> &display = {"QT_QPA_PLATFORM=offscreen"}) {
         std::vector<std::string> argv{testsupport::binaryPath("vr500zkv")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         // A session's runtime folder, which Qt would otherwise warn about.
-        pid_ = testsupport::spawnProcess(argv, log, {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime});
+        std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime};
+        env.insert(env.end(), display.begin(), display.end());
+        pid_ = testsupport::spawnProcess(argv, log, env);
     }
     ~Viewer() {
         if (running()) {
@@ -55,8 +58,10 @@ public:
         if (::waitpid(pid_, &status, WNOHANG) != pid_)
             return true;
         ended_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return false;
     }
+    int exitCode() const { return exitCode_; }
     bool endsSoon() {
         return testsupport::waitUntil([this] { return !running(); }, 10000);
     }
@@ -65,6 +70,7 @@ public:
 private:
     pid_t pid_;
     bool ended_ = false;
+    int exitCode_ = -1;
 };
 
 class ViewerStartupTest : public ::testing::Test {
@@ -143,6 +149,17 @@ TEST_F(ViewerStartupTest, OneViewerPerPrinterAndUserTheSecondEndsAtOnce) {
     // Another printer gets its own viewer at the same time.
     Viewer other({document("Other Fax")}, files.path() + "/other.log", runtime.path());
     EXPECT_TRUE(showsItsWindow(other)) << session.output();
+}
+
+// Without a display Qt would abort; the start ends as every other failed one.
+TEST_F(ViewerStartupTest, AStartWithoutADisplayEndsSilentlyAndSaysWhyInTheTrace) {
+    const std::string log = files.path() + "/no-display.log";
+    Viewer viewer({document(printer)}, log, runtime.path(), {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="});
+    ASSERT_TRUE(viewer.endsSoon());
+    EXPECT_EQ(viewer.exitCode(), 0);
+    EXPECT_EQ(testsupport::readWholeFile(log), "");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return traced(viewer.pid(), "main", "No display"); }, 5000))
+        << session.output();
 }
 
 // The document file stays where it is, unlike the notifier's.

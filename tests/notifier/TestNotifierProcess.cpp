@@ -413,9 +413,9 @@ private:
     std::string reason_;
 };
 
-// Real write failures: a file-size limit below what a commit writes, a corrupt history, (as root) a history only its
-// owner may write, and where a tmpfs can be mounted a full disk. Every unstored job keeps its document, is traced as
-// an error and has no row; the notifier deletes a document only for a job it stored.
+// Real write failures: a file-size limit below what a commit writes, a corrupt history, a link at the journal's name,
+// (as root) a history only its owner may write, and where a tmpfs can be mounted a full disk. Every unstored job keeps
+// its document, is traced as an error and has no row; the notifier deletes a document only for a job it stored.
 TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced) {
     const std::string database = FaxHistoryStorage::getSaveFolderPath(printerName) + "FAXHistory.qdb";
     const std::string historyFolder = std::filesystem::path(database).parent_path().string();
@@ -431,6 +431,9 @@ TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced)
         ASSERT_TRUE(FaxHistoryStorage::create(printerName));
         if (failure == "corrupt") {
             writeWholeFile(database, std::string(8192, 'x'));
+        } else if (failure == "journallink") {
+            writeWholeFile(output_.path() + "/victim", "");
+            std::filesystem::create_symlink(output_.path() + "/victim", database + "-journal");
         } else if (failure == "fulldisk") {
             fullDisk->fill();
         } else if (failure == "readonly") {
@@ -447,7 +450,7 @@ TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced)
             return asUser("nobody", {});
         return {};
     };
-    std::vector<std::string> failures = {"filesize", "corrupt"};
+    std::vector<std::string> failures = {"filesize", "corrupt", "journallink"};
     if (::geteuid() == 0)
         failures.push_back("readonly");
     else
@@ -488,6 +491,8 @@ TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced)
             EXPECT_TRUE(kept) << "the document of an unstored job was deleted";
             EXPECT_EQ(rows, 0u);
             EXPECT_TRUE(traced) << "no error record says the job is not stored";
+            if (failure == "journallink")
+                EXPECT_EQ(readWholeFile(output_.path() + "/victim"), "") << "written through the link";
             auto &figure = figures[failure];
             figure[0] += 1;
             figure[1] += kept;

@@ -28,7 +28,8 @@ int openWithoutLinks(const char *path, int flags, mode_t mode) {
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
     how.resolve = RESOLVE_NO_SYMLINKS;
     const long fd = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
-    if (fd >= 0 || errno != ENOSYS)
+    // A kernel without openat2 says ENOSYS; a container's system-call filter that does not know it may say EPERM.
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
         return static_cast<int>(fd);
     return ::open(path, flags | O_NOFOLLOW, mode);
 }

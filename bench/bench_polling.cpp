@@ -6,6 +6,7 @@
 // Stopping (stop_ms) waits for every job in turn: a job in its transfer finishes it, a job queued for the lock leaves
 // without one.
 #include "source/FTP.h"
+#include "source/FaxHistory.h"
 #include "source/FaxHistoryFactory.h"
 #include "source/NotifierSettings.h"
 #include "tests/DeviceSimulator.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -57,12 +59,35 @@ struct Figures {
 
 std::map<int, Figures> figuresByJobs;
 
+// A private root with the printer "Bench" and a device simulator.
+struct PollingWorld {
+    PollingWorld() { testsupport::makeFaxPrinter("Bench"); }
+    testsupport::ScopedRoot root;
+    std::string settings = testsupport::writeNotifierSettings();
+    testsupport::DeviceSimulator device{settings};
+};
+
+void watchJob(FaxHistory &history, const std::string &trackid, const std::string &address, bool withDestination) {
+    JobInfo job;
+    job.jobinfo = {{"trackid", trackid},
+                   {"sendtime", "2027-01-01 10:00:00"},
+                   {"windowslogonusername", "bench"},
+                   {"ipaddress", address}};
+    if (withDestination)
+        job.destinations.push_back({{"destination", "0123"}, {"linetype", "g3"}});
+    history.addJob(job, {});
+}
+
+double stopMs(std::unique_ptr<FaxHistory> &history) {
+    const auto start = Clock::now();
+    history.reset();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 void BM_WatchedJobs(benchmark::State &state) {
     const int jobCount = static_cast<int>(state.range(0));
-    testsupport::ScopedRoot root;
-    const std::string settings = testsupport::writeNotifierSettings();
-    testsupport::makeFaxPrinter("Bench");
-    testsupport::DeviceSimulator device(settings);
+    PollingWorld world;
+    testsupport::DeviceSimulator &device = world.device;
     for (int i = 0; i < jobCount; ++i)
         device.script("job" + std::to_string(i), {testsupport::DeviceStep::record(0x70, 1, 1)});
     // One transfer first, so libcurl's and the trace's first-use costs fall outside the figures.
@@ -76,23 +101,15 @@ void BM_WatchedJobs(benchmark::State &state) {
         const long memoryBefore = processStatus("VmRSS");
         const double cpuBefore = cpuSeconds();
         const auto start = Clock::now();
-        for (int i = 0; i < jobCount; ++i) {
-            JobInfo job;
-            job.jobinfo = {{"trackid", "job" + std::to_string(i)},
-                           {"sendtime", "2027-01-01 10:00:00"},
-                           {"windowslogonusername", "bench"},
-                           {"ipaddress", device.address()}};
-            history->addJob(job, {});
-        }
+        for (int i = 0; i < jobCount; ++i)
+            watchJob(*history, "job" + std::to_string(i), device.address(), false);
         std::this_thread::sleep_until(start + window);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         figures.threads = static_cast<double>(processStatus("Threads") - threadsBefore);
         figures.memoryKiB = static_cast<double>(processStatus("VmRSS") - memoryBefore);
         figures.cpuMsPerSecond = (cpuSeconds() - cpuBefore) * 1000 / seconds;
         figures.transfersPerSecond = static_cast<double>(device.transfers().size() - transfersBefore) / seconds;
-        const auto stopStart = Clock::now();
-        history.reset();
-        state.counters["stop_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - stopStart).count();
+        state.counters["stop_ms"] = stopMs(history);
     }
     const double slicesPerPoll = figures.transfersPerSecond > 0 ? jobCount / figures.transfersPerSecond * 1000.0 /
                                                                       NotifierSettings::get().timeSliceMs
@@ -120,25 +137,17 @@ void BM_WatchedJobs(benchmark::State &state) {
 // stop_ms is the history's destruction alone, without a transfer in progress or queued.
 void BM_StopSleepingJobs(benchmark::State &state) {
     const int jobCount = static_cast<int>(state.range(0));
-    testsupport::ScopedRoot root;
-    const std::string settings = testsupport::writeNotifierSettings();
-    testsupport::makeFaxPrinter("Bench");
-    testsupport::DeviceSimulator device(settings);
+    PollingWorld world;
+    testsupport::DeviceSimulator &device = world.device;
     const std::string database = testsupport::historyDatabasePath("Bench");
     const std::string sleeping = "SELECT COUNT(*) FROM jobHistory WHERE statusdetail = 'fax_wait_unreachable';";
     for (int i = 0; i < jobCount; ++i)
         device.script("sleeper" + std::to_string(i), {testsupport::DeviceStep::record(0x84, 1, 1)});
     for (auto _ : state) {
         auto history = FaxHistoryFactory::create("Bench");
-        for (int i = 0; i < jobCount; ++i) {
-            JobInfo job;
-            job.jobinfo = {{"trackid", "sleeper" + std::to_string(i)},
-                           {"sendtime", "2027-01-01 10:00:00"},
-                           {"windowslogonusername", "bench"},
-                           {"ipaddress", device.address()}};
-            job.destinations.push_back({{"destination", "0123"}, {"linetype", "g3"}});
-            history->addJob(job, {});
-        }
+        // With a destination, the "unreachable" reading is followed by a wait of 600 slices.
+        for (int i = 0; i < jobCount; ++i)
+            watchJob(*history, "sleeper" + std::to_string(i), device.address(), true);
         if (!testsupport::waitUntil(
                 [&] {
                     return testsupport::querySql(database, sleeping) ==
@@ -148,9 +157,7 @@ void BM_StopSleepingJobs(benchmark::State &state) {
             state.SkipWithError("the jobs never all slept");
             return;
         }
-        const auto stopStart = Clock::now();
-        history.reset();
-        state.counters["stop_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - stopStart).count();
+        state.counters["stop_ms"] = stopMs(history);
     }
 }
 

@@ -303,6 +303,29 @@ TEST_F(MainWindowTest, ExportWritesTheCsvIntoTheChosenFolder) {
     whenModalOpens([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     frame->onCommand(MainFrame::backupHistoryCommand);
     EXPECT_FALSE(fs::exists(target.path() + "/FaxHistory"));
+
+    // Failed (a file stands where the export folder goes): nothing is shown, the window goes on.
+    testsupport::writeWholeFile(target.path() + "/FaxHistory", "in the way");
+    whenModalOpens([&](QWidget *modal) {
+        auto *picker = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(picker, nullptr);
+        picker->setDirectory(QString::fromStdString(target.path()));
+        static_cast<QDialog *>(picker)->accept();
+        // Anything the export showed would be the next modal window; the watch goes with the window.
+        auto *watch = new QTimer(frame);
+        QObject::connect(watch, &QTimer::timeout, [watch] {
+            if (QWidget *shown = QApplication::activeModalWidget()) {
+                watch->stop();
+                ADD_FAILURE() << "the failed export showed " << shown->metaObject()->className();
+                shown->close();
+            }
+        });
+        watch->start(10);
+    });
+    frame->onCommand(MainFrame::backupHistoryCommand);
+    QTest::qWait(100);
+    EXPECT_EQ(testsupport::readWholeFile(target.path() + "/FaxHistory"), "in the way");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // The help archive beside a program is named after it: this program's is the built archive under its own name.

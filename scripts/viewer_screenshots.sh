@@ -90,16 +90,19 @@ done
 "$build/bin/make_tiff" "$work/fax.tif" 3
 for locale in en_US.UTF-8 ja_JP.UTF-8; do
     language=${locale%%_*}
-    LC_ALL=$locale QT_FONT_DPI=96 "$build/bin/vr500zkw" "$work/fax.tif" readonly &
-    viewer_pid=$!
-    preview=$(new_window "$viewer_pid" none)
-    shot "$preview" "$shots/preview_${language}_fit.png"
-    # The next page (the focus starts on Next, Previous being disabled), then 50 % in the zoom box.
-    xdotool windowfocus --sync "$preview" key space
-    shot "$preview" "$shots/preview_${language}_page2.png"
-    xdotool key Tab Down Down Down
-    shot "$preview" "$shots/preview_${language}_page2_50.png"
-    kill "$viewer_pid"
-    wait "$viewer_pid" 2>/dev/null || true
-    viewer_pid=
+    for dpi in 96 192; do
+        name=${language}_${dpi}dpi
+        LC_ALL=$locale QT_FONT_DPI=$dpi "$build/bin/vr500zkw" "$work/fax.tif" readonly &
+        viewer_pid=$!
+        preview=$(new_window "$viewer_pid" none)
+        shot "$preview" "$shots/preview_${name}_fit.png"
+        # The next page (the focus starts on Next, Previous being disabled), then 50 % in the zoom box.
+        xdotool windowfocus --sync "$preview" key space
+        shot "$preview" "$shots/preview_${name}_page2.png"
+        xdotool key Tab Down Down Down
+        shot "$preview" "$shots/preview_${name}_page2_50.png"
+        kill "$viewer_pid"
+        wait "$viewer_pid" 2>/dev/null || true
+        viewer_pid=
+    done
 done

@@ -127,9 +127,10 @@ TEST_F(PreviewTest, TheProgramEndsOnAFileThatIsNotAnImage) {
         EXPECT_EQ(result.exitCode, c.exitCode) << c.reason;
         EXPECT_EQ(result.output, "") << c.reason;
     }
-    const std::string records = session.stop();
+    // The session may still be reading what the ended programs sent.
     for (const auto &c : cases)
-        EXPECT_NE(records.find(c.reason), std::string::npos) << c.reason;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return session.output().find(c.reason) != std::string::npos; }))
+            << c.reason;
 
     // A readable image keeps its window open until it is closed.
     const pid_t shown = testsupport::spawnProcess({program, makeTiff(2), "readonly"}, {}, env);

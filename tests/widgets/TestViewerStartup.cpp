@@ -132,6 +132,9 @@ TEST_F(ViewerStartupTest, AStartThatCannotGoOnEndsAtOnceSilentlyAndSaysWhyInTheT
         EXPECT_EQ(testsupport::readWholeFile(log), "") << c.name;
         EXPECT_TRUE(testsupport::waitUntil([&] { return traced(viewer.pid(), c.function, c.reason); }, 5000))
             << c.name << ": " << session.output();
+        // Everything it traced is in once its start has ended.
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return traced(viewer.pid(), "FaxHistoryGUIApp::InitInstance", "End."); }, 5000));
         EXPECT_FALSE(traced(viewer.pid(), "MainFrame::create", "Called.")) << c.name;
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,9 @@ TEST_F(FaxHistoryStorageUsersTest, ALinkPlantedByTheOtherUserIsNeverWrittenThrou
             EXPECT_NE(stored.exitCode, 0) << "reported stored through a link";
             EXPECT_EQ(readWholeFile(target), "");
             EXPECT_TRUE(fs::is_symlink(link));
+            std::cout << "[   INFO   ] " << planter << "'s link at FAXHistory.qdb" << name.suffix << ", " << writer
+                      << " stores: " << (stored.exitCode == 0 ? "stored" : "not stored") << ", "
+                      << readWholeFile(target).size() << " bytes written through it\n";
         }
     }
 }
@@ -177,6 +181,8 @@ TEST_F(FaxHistoryStorageUsersTest, AKilledWritersHotJournalIsRolledBackByTheOthe
         EXPECT_EQ(recovered.exitCode, 0) << recovered.output;
         EXPECT_EQ(recovered.output, "jobs 6 integrity ok\n");
         EXPECT_FALSE(fs::exists(database + "-journal"));
+        std::cout << "[   INFO   ] " << killed << " killed with 5 jobs stored and 500 rows uncommitted, " << next
+                  << " recovers and stores one: " << recovered.output;
     }
 }
 

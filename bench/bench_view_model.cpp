@@ -72,11 +72,26 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void report(benchmark::State &state, double viewSeconds, double baselineSeconds) {
+// Sums and fastest times of both parts; the fastest pair says most on a busy machine.
+struct Times {
+    void add(double view, double baseline) {
+        viewSum += view;
+        baselineSum += baseline;
+        viewMin = std::min(viewMin, view);
+        baselineMin = std::min(baselineMin, baseline);
+    }
+    double viewSum = 0;
+    double baselineSum = 0;
+    double viewMin = 1e9;
+    double baselineMin = 1e9;
+};
+
+void report(benchmark::State &state, const Times &times) {
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["view_ms"] = viewSeconds * 1000 / iterations;
-    state.counters["baseline_ms"] = baselineSeconds * 1000 / iterations;
-    state.counters["ratio"] = baselineSeconds > 0 ? viewSeconds / baselineSeconds : 0;
+    state.counters["view_ms"] = times.viewSum * 1000 / iterations;
+    state.counters["baseline_ms"] = times.baselineSum * 1000 / iterations;
+    state.counters["ratio"] = times.baselineSum > 0 ? times.viewSum / times.baselineSum : 0;
+    state.counters["min_ratio"] = times.baselineMin > 0 ? times.viewMin / times.baselineMin : 0;
 }
 
 // The same texts as the rows hold, in the same (stored) order, one flat vector per column, filtered and sorted as
@@ -107,8 +122,7 @@ void BM_SearchKeystroke(benchmark::State &state) {
     view.setFilterCategory(u"jobname");
     FlatColumns flat(*history().storage);
     const std::u16string texts[] = {u"invoice", u"report"};
-    double viewSeconds = 0;
-    double baselineSeconds = 0;
+    Times times;
     size_t n = 0;
     for (auto _ : state) {
         const std::u16string &text = texts[n++ % 2];
@@ -117,24 +131,23 @@ void BM_SearchKeystroke(benchmark::State &state) {
         const double viewTime = secondsSince(viewStart);
         const auto baselineStart = Clock::now();
         benchmark::DoNotOptimize(flat.search(text));
-        baselineSeconds += secondsSince(baselineStart);
-        viewSeconds += viewTime;
+        times.add(viewTime, secondsSince(baselineStart));
         state.SetIterationTime(viewTime);
     }
     state.counters["shown_rows"] = view.getFilteredHistoryCount();
-    report(state, viewSeconds, baselineSeconds);
+    report(state, times);
     view.setFilterText(u"");
 }
 
 void BM_FullLoad(benchmark::State &state) {
     History &shared = history();
-    double viewSeconds = 0;
-    double baselineSeconds = 0;
+    Times times;
     bool viewFirst = true;
     for (auto _ : state) {
         // The allocator tidies what one part freed in the next part's large allocations: alternate the order so
         // neither part always pays for the other.
         double viewTime = 0;
+        double baselineTime = 0;
         for (int part = 0; part < 2; ++part) {
             const auto start = Clock::now();
             if ((part == 0) == viewFirst) {
@@ -142,15 +155,15 @@ void BM_FullLoad(benchmark::State &state) {
                 viewTime = secondsSince(start);
             } else {
                 benchmark::DoNotOptimize(shared.storage->getHistory("", "").size());
-                baselineSeconds += secondsSince(start);
+                baselineTime = secondsSince(start);
             }
         }
         viewFirst = !viewFirst;
-        viewSeconds += viewTime;
+        times.add(viewTime, baselineTime);
         state.SetIterationTime(viewTime);
     }
     state.counters["rows"] = shared.view->getHistoryCount();
-    report(state, viewSeconds, baselineSeconds);
+    report(state, times);
 }
 
 } // namespace

@@ -93,9 +93,8 @@ const std::vector<RowKey> &rowKeys() {
 
 // One pass over the job's fields, both in key order, instead of a look-up per column; a main column the job lacks
 // comes from its first destination. unfinished tells whether the job's own status is "sending" or "pending".
-DisplayRow makeRow(const JobInfo &job, bool &unfinished) {
+void fillRow(const JobInfo &job, DisplayRow &row, bool &unfinished) {
     const std::vector<RowKey> &keys = rowKeys();
-    DisplayRow row;
     auto field = job.jobinfo.begin();
     for (const RowKey &key : keys) {
         while (field != job.jobinfo.end() && field->first < key.narrow)
@@ -111,7 +110,6 @@ DisplayRow makeRow(const JobInfo &job, bool &unfinished) {
         if (value)
             row.emplace(*key.wide, widened(*value));
     }
-    return row;
 }
 
 } // namespace
@@ -364,14 +362,17 @@ void FaxHistoryViewData::convertHistory() {
     clearColumns();
     displayRows_.clear();
     unfinishedJobs_.clear();
+    // Reserved, so no row moves once its values are seen through the column views.
     displayRows_.reserve(jobs_.size());
+    for (ColumnValues &values : columnValues_)
+        values.resize(jobs_.size());
     for (size_t i = 0; i < jobs_.size(); ++i) {
         bool unfinished = false;
-        displayRows_.push_back(makeRow(jobs_[i], unfinished));
+        fillRow(jobs_[i], displayRows_.emplace_back(), unfinished);
         if (unfinished)
             unfinishedJobs_.push_back(i);
+        indexColumns(i);
     }
-    indexColumns();
 }
 
 // The sort's comparator, called some 130 000 times for 10 000 rows: like other small glue it traces nothing.
@@ -410,15 +411,16 @@ void FaxHistoryViewData::clearColumns() {
         values.clear();
 }
 
-void FaxHistoryViewData::indexColumns() {
-    TRACE_FUNCTION("FaxHistoryViewData::indexColumns");
+void FaxHistoryViewData::indexColumns(size_t row) {
     const std::vector<std::u16string> &keys = mainColumnKeys();
-    for (size_t column = 0; column < mainColumnCount; ++column) {
-        ColumnValues &values = columnValues_[column];
-        values.clear();
-        values.reserve(displayRows_.size());
-        for (const DisplayRow &row : displayRows_)
-            values.push_back(viewOf(row, keys[column]));
+    for (const DisplayRow::value_type &entry : displayRows_[row]) {
+        // The row's keys are views of the key list's own texts.
+        for (size_t column = 0; column < mainColumnCount; ++column) {
+            if (entry.first.data() == keys[column].data()) {
+                columnValues_[column][row] = entry.second;
+                break;
+            }
+        }
     }
 }
 

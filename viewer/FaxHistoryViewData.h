@@ -71,7 +71,8 @@ private:
 
     void loadHistory();
     void convertHistory();
-    void indexColumns();
+    // Enters the row's main column values into the column views.
+    void indexColumns(size_t row);
     void clearColumns();
     void filterAndSort();
     // Compares two rows, given by their index in displayRows_, by the sort column.

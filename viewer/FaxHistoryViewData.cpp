@@ -166,7 +166,7 @@ bool FaxHistoryViewData::deleteAllHistory() {
         displayRows_.clear();
         unfinishedJobs_.clear();
         jobs_.clear();
-        if (history_->deleteHistory())
+        if (history_ && history_->deleteHistory())
             return true;
         // Nothing or not all was deleted: the list shows what is really stored.
         loadHistory();
@@ -179,7 +179,8 @@ bool FaxHistoryViewData::deleteAllHistory() {
 bool FaxHistoryViewData::deleteOldHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::deleteOldHistory");
     try {
-        history_->deleteOldHistory();
+        if (history_)
+            history_->deleteOldHistory();
     } catch (...) {
         TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::deleteOldHistory");
     }
@@ -189,7 +190,7 @@ bool FaxHistoryViewData::deleteOldHistory() {
 bool FaxHistoryViewData::backupHistory(const std::string &folder) {
     TRACE_FUNCTION("FaxHistoryViewData::backupHistory");
     try {
-        return history_->backupHistory(folder);
+        return history_ && history_->backupHistory(folder);
     } catch (...) {
         TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::backupHistory");
         return false;
@@ -351,7 +352,7 @@ void FaxHistoryViewData::loadHistory() {
     filteredRows_.clear();
     clearColumns();
     displayRows_.clear();
-    jobs_ = history_->getHistory(historyKey());
+    jobs_ = history_ ? history_->getHistory(historyKey()) : std::vector<JobInfo>();
     convertHistory();
     filterAndSort();
 }

@@ -1,6 +1,7 @@
 // One row of the viewer's job list: an ordered map from column key to shown value, both UTF-16, holding the main
 // column values and "trackid" of one job. It is one sorted array held inside the row, since a row has at most nine
-// entries, is built once per load and is read at every filter, sort and paint; an absent key reads as empty text.
+// entries, is filled again in place at every load and is read at every filter, sort and paint; an absent key reads
+// as empty text.
 #pragma once
 
 #include <algorithm>
@@ -33,19 +34,16 @@ public:
             throw std::out_of_range("DisplayRow::at");
         return found->second;
     }
-    // Adds the entry in key order; a key already present keeps its value. False when the row is full.
-    bool emplace(std::u16string_view key, std::u16string value) {
-        value_type *first = entries.data();
-        value_type *place = std::lower_bound(
-            first, first + count_, key, [](const value_type &entry, std::u16string_view k) { return entry.first < k; });
-        if (place != first + count_ && place->first == key)
-            return true;
-        if (count_ == capacity)
-            return false;
-        std::move_backward(place, first + count_, first + count_ + 1);
-        *place = value_type(key, std::move(value));
-        ++count_;
-        return true;
+    // Empties the row; its texts keep their memory, so a reload fills them again without allocating.
+    void clear() { count_ = 0; }
+    // The value of a new last entry, to be filled; null when the key does not follow every key held or the row is
+    // full.
+    std::u16string *append(std::u16string_view key) {
+        if (count_ == capacity || (count_ > 0 && !(entries[count_ - 1].first < key)))
+            return nullptr;
+        value_type &entry = entries[count_++];
+        entry.first = key;
+        return &entry.second;
     }
 
 private:

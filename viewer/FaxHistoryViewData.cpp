@@ -60,13 +60,18 @@ std::string updateJobDocument(const std::string &printerName, const FieldMap &fi
     return Json::StyledWriter().write(document);
 }
 
-// Stored values are mostly ASCII, which widens unit by unit; anything else takes the full conversion.
-std::u16string widened(const std::string &value) {
+// Stored values are mostly ASCII, which widens unit by unit into the text's own memory in one pass; anything else
+// takes the full conversion.
+void widenInto(const std::string &value, std::u16string &text) {
+    text.resize(value.size());
+    char16_t *out = text.data();
     for (const char c : value) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return fromUtf8(value);
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            text = fromUtf8(value);
+            return;
+        }
+        *out++ = static_cast<char16_t>(c);
     }
-    return std::u16string(value.begin(), value.end());
 }
 
 // A key of the rows: a main column, or the track id that finds the row's job again.
@@ -78,7 +83,8 @@ struct RowKey {
 
 const std::u16string rowTrackidKey(fhc::trackidW);
 
-// The row keys in the byte order of a job's fields (for these ASCII keys also the order of DisplayRow), built once.
+// The row keys in ascending order, as DisplayRow::append takes them (for these ASCII keys the byte order and the
+// UTF-16 order agree), built once.
 const std::vector<RowKey> &rowKeys() {
     static const std::vector<RowKey> keys = [] {
         std::vector<RowKey> list;
@@ -91,24 +97,21 @@ const std::vector<RowKey> &rowKeys() {
     return keys;
 }
 
-// One pass over the job's fields, both in key order, instead of a look-up per column; a main column the job lacks
-// comes from its first destination. unfinished tells whether the job's own status is "sending" or "pending".
+// A look-up per key: the look-ups do not wait for one another, so the job's fields are fetched from memory side by
+// side, where a walk in key order fetches them one after another. A main column the job lacks comes from its first
+// destination. unfinished tells whether the job's own status is "sending" or "pending".
 void fillRow(const JobInfo &job, DisplayRow &row, bool &unfinished) {
-    const std::vector<RowKey> &keys = rowKeys();
-    auto field = job.jobinfo.begin();
-    for (const RowKey &key : keys) {
-        while (field != job.jobinfo.end() && field->first < key.narrow)
-            ++field;
-        const std::string *value = nullptr;
-        if (field != job.jobinfo.end() && field->first == key.narrow) {
-            value = &field->second;
-            if (key.narrow == fhc::status)
-                unfinished = isUnfinishedStatus(*value);
-        } else if (key.mainColumn && !job.destinations.empty()) {
-            value = member(job.destinations.front(), key.narrow);
+    const FieldMap *first = job.destinations.empty() ? nullptr : &job.destinations.front();
+    for (const RowKey &key : rowKeys()) {
+        const std::string *value = member(job.jobinfo, key.narrow);
+        if (value && key.narrow == fhc::status)
+            unfinished = isUnfinishedStatus(*value);
+        if (!value && key.mainColumn && first)
+            value = member(*first, key.narrow);
+        if (value) {
+            if (std::u16string *text = row.append(*key.wide))
+                widenInto(*value, *text);
         }
-        if (value)
-            row.emplace(*key.wide, widened(*value));
     }
 }
 
@@ -137,6 +140,8 @@ const FaxHistoryViewData::FilteredRows &FaxHistoryViewData::getHistory() {
 bool FaxHistoryViewData::updateHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::updateHistory");
     try {
+        if (unfinishedJobs_.empty())
+            return true;
         const std::string user = toUtf8(getProcessUserName());
         // Without a name no job can be told to be this user's.
         if (user.empty())
@@ -351,8 +356,15 @@ void FaxHistoryViewData::loadHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::loadHistory");
     filteredRows_.clear();
     clearColumns();
-    displayRows_.clear();
-    jobs_ = history_ ? history_->getHistory(historyKey()) : std::vector<JobInfo>();
+    jobs_.clear();
+    try {
+        if (history_)
+            jobs_ = history_->getHistory(historyKey());
+    } catch (...) {
+        // No row of the last load may stand for a job any more.
+        displayRows_.clear();
+        throw;
+    }
     convertHistory();
     filterAndSort();
 }
@@ -361,22 +373,25 @@ void FaxHistoryViewData::convertHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::convertHistory");
     filteredRows_.clear();
     clearColumns();
-    displayRows_.clear();
     unfinishedJobs_.clear();
-    // Reserved, so no row moves once its values are seen through the column views.
-    displayRows_.reserve(jobs_.size());
+    // The rows of the last load are filled again in place: a refresh of a history of the same size allocates
+    // nothing for them. No row moves after this, so the column views stay valid.
+    displayRows_.resize(jobs_.size());
     for (ColumnValues &values : columnValues_)
         values.resize(jobs_.size());
     for (size_t i = 0; i < jobs_.size(); ++i) {
         bool unfinished = false;
-        fillRow(jobs_[i], displayRows_.emplace_back(), unfinished);
+        DisplayRow &row = displayRows_[i];
+        row.clear();
+        fillRow(jobs_[i], row, unfinished);
         if (unfinished)
             unfinishedJobs_.push_back(i);
         indexColumns(i);
     }
 }
 
-// The sort's comparator, called some 130 000 times for 10 000 rows: like other small glue it traces nothing.
+// The sort's comparator for rows whose prefixes tie, called once for every such comparison: like other small glue
+// it traces nothing.
 inline bool FaxHistoryViewData::compareRows(uint32_t a, uint32_t b) const {
     // char16_t compares as an unsigned 16-bit number, and a proper prefix is smaller.
     const ColumnValues &values = columnValues_[static_cast<size_t>(sortColumn_)];
@@ -387,8 +402,8 @@ void FaxHistoryViewData::filterAndSort() {
     TRACE_FUNCTION("FaxHistoryViewData::filterAndSort");
     const std::vector<std::u16string> &keys = mainColumnKeys();
     const auto filterColumn = static_cast<size_t>(std::find(keys.begin(), keys.end(), filterCategory_) - keys.begin());
-    std::vector<uint32_t> shown;
-    shown.reserve(displayRows_.size());
+    std::vector<ShownRow> &shown = shownRows_;
+    shown.clear();
     for (uint32_t i = 0; i < displayRows_.size(); ++i) {
         if (!filterText_.empty()) {
             const std::u16string_view value =
@@ -396,14 +411,45 @@ void FaxHistoryViewData::filterAndSort() {
             if (value.data() == nullptr || value.find(filterText_) == std::u16string_view::npos)
                 continue;
         }
-        shown.push_back(i);
+        shown.push_back({0, i});
     }
-    if (sortColumn_ >= 0 && static_cast<size_t>(sortColumn_) < keys.size())
-        std::sort(shown.begin(), shown.end(), [this](uint32_t a, uint32_t b) { return compareRows(a, b); });
+    if (sortColumn_ >= 0 && static_cast<size_t>(sortColumn_) < keys.size()) {
+        setSortPrefixes(shown, columnValues_[static_cast<size_t>(sortColumn_)]);
+        // Prefixes in the order of their units; only rows with equal prefixes need their whole values compared.
+        std::sort(shown.begin(), shown.end(), [this](const ShownRow &a, const ShownRow &b) {
+            if (a.prefix != b.prefix)
+                return sortAscending_ ? a.prefix < b.prefix : b.prefix < a.prefix;
+            return compareRows(a.row, b.row);
+        });
+    }
     filteredRows_.clear();
     filteredRows_.reserve(shown.size());
-    for (const uint32_t row : shown)
-        filteredRows_.push_back(std::cref(displayRows_[row]));
+    for (const ShownRow &row : shown)
+        filteredRows_.push_back(std::cref(displayRows_[row.row]));
+}
+
+void FaxHistoryViewData::setSortPrefixes(std::vector<ShownRow> &rows, const ColumnValues &values) {
+    if (rows.empty())
+        return;
+    // Units every value shares decide nothing.
+    const std::u16string_view first = values[rows.front().row];
+    size_t shared = first.size();
+    for (const ShownRow &row : rows) {
+        const std::u16string_view value = values[row.row];
+        const size_t length = std::min(shared, value.size());
+        shared = static_cast<size_t>(std::mismatch(first.begin(), first.begin() + length, value.begin()).first -
+                                     first.begin());
+        if (shared == 0)
+            break;
+    }
+    // A missing unit counts as 0, below every unit but a NUL, which then ties and is settled by the whole values.
+    for (ShownRow &row : rows) {
+        const std::u16string_view value = values[row.row];
+        uint64_t prefix = 0;
+        for (size_t unit = shared; unit < shared + 4; ++unit)
+            prefix = prefix << 16 | (unit < value.size() ? value[unit] : 0u);
+        row.prefix = prefix;
+    }
 }
 
 void FaxHistoryViewData::clearColumns() {

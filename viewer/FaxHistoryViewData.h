@@ -69,6 +69,16 @@ private:
     // One main column's values of every row, in row order; a view without data stands for an absent key.
     using ColumnValues = std::vector<std::u16string_view>;
 
+    // A shown row while the rows are sorted: its index in displayRows_ and the start of its sort column's value.
+    struct ShownRow {
+        uint64_t prefix;
+        uint32_t row;
+    };
+
+    // Sets each row's prefix to four code units of its value in values, those after the part that every value
+    // shares, so that most comparisons of the sort read two numbers instead of two texts.
+    static void setSortPrefixes(std::vector<ShownRow> &rows, const ColumnValues &values);
+
     void loadHistory();
     void convertHistory();
     // Enters the row's main column values into the column views.
@@ -91,6 +101,8 @@ private:
     std::vector<size_t> unfinishedJobs_;
     FilteredRows filteredRows_;
     std::vector<DisplayRow> displayRows_;
+    // The shown rows while they are filtered and sorted, kept with their memory between keystrokes.
+    std::vector<ShownRow> shownRows_;
     // Views into displayRows_, rebuilt with it, so filter and sort read one flat array.
     std::array<ColumnValues, mainColumnCount> columnValues_;
 };

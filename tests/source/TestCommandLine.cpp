@@ -420,6 +420,24 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapedArgCase{"Document", "{\n   \"jobinfo\" : {\"trackid\" : \"a\\\\\"}\n}\n"}),
     [](const testing::TestParamInfo<EscapedArgCase> &info) { return std::string(info.param.name); });
 
+TEST(EscapedArg, EveryShortTextOfQuotesBackslashesAndBlanksSplitsBack) {
+    // Every text of up to six characters from these: runs of backslashes before quotes, blanks and the end.
+    const std::string alphabet = "a\\\" \t";
+    std::vector<std::string> texts{""};
+    for (size_t begin = 0, length = 0; length < 6; ++length) {
+        const size_t end = texts.size();
+        for (size_t i = begin; i < end; ++i)
+            for (const char c : alphabet)
+                texts.push_back(texts[i] + c);
+        begin = end;
+    }
+    for (const std::string &text : texts) {
+        const std::vector<std::u16string> arguments = splitAfterProgram(CommandLine::getEscapedArg(text));
+        ASSERT_EQ(arguments.size(), 2u) << text;
+        ASSERT_EQ(toUtf8(arguments[1]), text);
+    }
+}
+
 TEST(EscapedArg, KeepsTheDocumentedForms) {
     EXPECT_EQ(CommandLine::getEscapedArg("abc"), u"\"abc\"");
     EXPECT_EQ(CommandLine::getEscapedArg(""), u"\"\"");

@@ -107,6 +107,75 @@ TEST_F(HistoryExportTest, CsvMatchesTheFixtureByteForByte) {
               readWholeFile(testsupport::sourcePath("tests/fixtures/History.csv")));
 }
 
+// Splits a CSV text whose every field is quoted and whose every line ends in CR LF; false when it is not so.
+bool splitQuotedCsv(const std::string &text, std::vector<std::vector<std::string>> &lines) {
+    size_t at = 0;
+    while (at < text.size()) {
+        std::vector<std::string> fields;
+        for (;;) {
+            if (text[at] != '"')
+                return false;
+            std::string field;
+            for (++at;; ++at) {
+                if (at >= text.size())
+                    return false;
+                if (text[at] == '"') {
+                    if (at + 1 < text.size() && text[at + 1] == '"') {
+                        field += '"';
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+                field += text[at];
+            }
+            fields.push_back(field);
+            ++at;
+            if (text.compare(at, 2, "\r\n") == 0)
+                break;
+            if (at >= text.size() || text[at] != ',')
+                return false;
+            ++at;
+        }
+        at += 2;
+        lines.push_back(fields);
+    }
+    return true;
+}
+
+// What the byte-for-byte comparison holds the export to, read back from the fixture itself.
+TEST(HistoryExportFixture, HoldsTheFileFormat) {
+    const std::string fixture = readWholeFile(testsupport::sourcePath("tests/fixtures/History.csv"));
+    ASSERT_EQ(fixture.substr(0, 3), "\xEF\xBB\xBF");
+    std::vector<std::vector<std::string>> lines;
+    ASSERT_TRUE(splitQuotedCsv(fixture.substr(3), lines));
+    ASSERT_EQ(lines.size(), 5u); // the header, two lines of the job with two destinations, one each for the others
+    for (const auto &line : lines)
+        EXPECT_EQ(line.size(), 12u);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"Date/Time", "Document Number", "Original Document File Name",
+                                                  "Destination", "Line", "Number of Pages", "Status (Outline)",
+                                                  "Status (Details)", "Windows Login Name", "Device IP Address",
+                                                  "Cover Sheet", "Image File Name (TIFF)"}));
+    // Two destinations: two lines that differ only in "destination" and "linetype".
+    for (const size_t column : {0u, 1u, 2u, 5u, 6u, 7u, 8u, 9u, 10u, 11u})
+        EXPECT_EQ(lines[1][column], lines[2][column]) << column;
+    EXPECT_EQ(lines[1][3], "0123 456");
+    EXPECT_EQ(lines[2][3], "0987");
+    EXPECT_NE(lines[1][4], lines[2][4]);
+    // A quote doubled, a comma kept; a line break kept; no destination gives empty "destination" and "linetype".
+    EXPECT_NE(fixture.find("\"Report \"\"Q1\"\", final\""), std::string::npos);
+    EXPECT_EQ(lines[1][2], "Report \"Q1\", final");
+    EXPECT_EQ(lines[3][2], "line1\r\nline2");
+    EXPECT_EQ(lines[3][3], "");
+    EXPECT_EQ(lines[3][4], "");
+    // A status word without a catalog text and an empty word are empty; stored values stand as they are.
+    EXPECT_EQ(lines[4][6], "");
+    EXPECT_EQ(lines[4][10], "");
+    EXPECT_EQ(lines[4][4], "");
+    EXPECT_EQ(lines[1][6], "Completed");
+    EXPECT_EQ(lines[1][0], "20240105093000");
+}
+
 TEST_F(HistoryExportTest, EmptyHistoryWritesTheByteOrderMarkAndTheHeaderOnly) {
     EXPECT_TRUE(storage->backup(target));
     const std::string fixture = readWholeFile(testsupport::sourcePath("tests/fixtures/History.csv"));

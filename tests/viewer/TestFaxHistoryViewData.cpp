@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,82 @@ TEST_F(FaxHistoryViewDataTest, FilterMatchesTheStoredWordsOfOneColumnExactly) {
     view->setFilterCategory(u"status");
     view->getHistory();
     EXPECT_EQ(shown(), (std::vector<std::string>{"A", "C"}));
+}
+
+TEST_F(FaxHistoryViewDataTest, ReloadShowsTheJobsAsTheyAreStoredNow) {
+    view->getHistory();
+    testsupport::execSql(testsupport::historyDatabasePath(printer),
+                         "DELETE FROM Destination WHERE trackid IN ('A', 'B'); DELETE FROM jobHistory WHERE trackid = "
+                         "'A'; UPDATE jobHistory SET jobname = 'Überweisung März 2024.pdf' WHERE trackid = 'B';");
+    view->getHistory();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"B", "C"}));
+    const DisplayRow &b = view->filteredRows().at(0);
+    EXPECT_EQ(b.at(u"jobname"), u"Überweisung März 2024.pdf");
+    EXPECT_EQ(b.count(u"destination"), 0u);
+    EXPECT_EQ(b.count(u"linetype"), 0u);
+    // Nothing of the rows of the first load is searched.
+    view->setFilterCategory(u"destination");
+    view->setFilterText(u"3");
+    EXPECT_EQ(shown(), std::vector<std::string>{});
+    view->setFilterCategory(u"jobname");
+    view->setFilterText(u"alpha");
+    EXPECT_EQ(shown(), std::vector<std::string>{});
+}
+
+// The values of one column in display order; an absent key reads as empty.
+std::vector<std::u16string> shownValues(const FaxHistoryViewData &view, const std::u16string &key) {
+    std::vector<std::u16string> values;
+    for (const DisplayRow &row : view.filteredRows())
+        values.push_back(row.count(key) ? row.at(key) : u"");
+    return values;
+}
+
+TEST(FaxHistoryViewDataSort, FollowsTheCodeUnitsOfTheWholeValues) {
+    testsupport::ScopedRoot root;
+    testsupport::makeFaxPrinter(printer);
+    auto storage = FaxHistoryStorage::create(printer);
+    ASSERT_TRUE(storage);
+    // Shared starts, differences beyond the fourth unit, proper prefixes, empty and absent values, units above
+    // 0x7FFF and surrogates.
+    const std::vector<std::string> names = {
+        "abcd", "abcdX", "abcdY", "abcdabcd2", "abcdabcd1",    "abcdabce",         "abc",       "ab",  "a", "",
+        "b",    "Ab",    "abcde", "\xC3\xA9",  "\xEF\xBC\xA1", "\xF0\x9F\x98\x80", "abcd abcd", "abcd"};
+    const std::vector<std::string> times = {
+        "20240101000000", "20240101000001", "2024010100000", "202401010000001", "20240101000000", "2024", "",
+        "20240101000009"};
+    for (size_t i = 0; i <= names.size(); ++i) {
+        JobInfo info;
+        info.jobinfo = {{"trackid", "T" + std::to_string(i)},
+                        {"sendtime", times[i % times.size()]},
+                        {"windowslogonusername", "alice"}};
+        if (i < names.size())
+            info.jobinfo["jobname"] = names[i]; // the last job has none
+        ASSERT_TRUE(storage->addJob(info));
+    }
+    FaxHistoryViewData view(printer, FaxHistoryFactory::create(printer));
+    view.getHistory();
+    for (const int32_t column : {0, 2}) {
+        const std::u16string key = FaxHistoryViewData::mainColumnKeys().at(static_cast<size_t>(column));
+        std::vector<std::u16string> expected = shownValues(view, key);
+        std::sort(expected.begin(), expected.end());
+        view.setSortColumn(column);
+        if (!view.isSortAscending())
+            view.setSortColumn(column);
+        ASSERT_TRUE(view.isSortAscending());
+        EXPECT_EQ(shownValues(view, key), expected) << column;
+        view.setSortColumn(column);
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(shownValues(view, key), expected) << column;
+        // Filtered rows sort alike.
+        view.setFilterCategory(key);
+        view.setFilterText(u"b");
+        std::vector<std::u16string> filtered;
+        for (const std::u16string &value : expected)
+            if (value.find(u"b") != std::u16string::npos)
+                filtered.push_back(value);
+        EXPECT_EQ(shownValues(view, key), filtered) << column;
+        view.setFilterText(u"");
+    }
 }
 
 TEST_F(FaxHistoryViewDataTest, CurrentJobIsTheSelectedRowsStoredJob) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <pwd.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -131,6 +132,21 @@ TEST_F(ViewerProgramTest, UserSeesOnlyOwnJobs) {
     const std::vector<std::string> starts = recorded();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(splitRecorded(starts[0]).at(1), updateDocument("N1", "nobody"));
+}
+
+TEST_F(ViewerProgramTest, UserWithoutANameSeesNothingAndStartsNoNotifier) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the viewer under a user id without an account";
+    const std::string uid = "54321"; // no account in the user database
+    ASSERT_EQ(::getpwuid(static_cast<uid_t>(std::stoul(uid))), nullptr);
+    for (const JobInfo &info : {job("E1", "", "pending"), job("N1", "nobody", "sending")})
+        ASSERT_TRUE(storage->addJob(info));
+    const auto run = runProcess(
+        {"/usr/bin/setpriv", "--reuid", uid, "--regid", uid, "--clear-groups", "--", viewer, printer, "load"},
+        {"VR500_RECORD_FILE=" + records});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(recorded(), std::vector<std::string>{});
 }
 
 TEST_F(ViewerProgramTest, PreviewOpensOnlyARegularImageInsideTheImageFolder) {

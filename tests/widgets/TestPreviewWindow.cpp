@@ -32,6 +32,8 @@ protected:
         return *found;
     }
 
+    // Its own trace folder (and everything else machine-wide), as every test has.
+    testsupport::ScopedRoot root;
     testsupport::TempDir files;
 };
 

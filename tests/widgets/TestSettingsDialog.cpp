@@ -1,4 +1,5 @@
 #include "common/StringUtility.h"
+#include "common/TraceLog.h"
 #include "platform/help/HtmlHelp.h"
 #include "source/CommandLine.h"
 #include "source/FaxHistoryOption.h"
@@ -199,6 +200,10 @@ TEST_F(SettingsDialogTest, FewerConfirmedIsStoredThenPrunedAndTheListRefreshed) 
 // A refused prompt or a failed tool stores nothing: the old options are read back and nothing is pruned.
 TEST_F(SettingsDialogTest, ARefusedToolLeavesTheOldOptions) {
     ::setenv("VR500_RECORDER_EXIT", "126", 1);
+    registerTraceProvider();
+    testsupport::TraceSessionProcess session(TRACE_LEVEL_ERROR, TRACE_FLAG_1);
+    ASSERT_TRUE(session.waitStarted());
+    ASSERT_TRUE(testsupport::waitUntil([] { return traceEnabled(TRACE_LEVEL_ERROR, TRACE_FLAG_1); }));
     numberBox().setCurrentIndex(0);
     whenModalOpens([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
     button("OK").click();
@@ -206,6 +211,12 @@ TEST_F(SettingsDialogTest, ARefusedToolLeavesTheOldOptions) {
     EXPECT_EQ(stored().savenum, 500);
     EXPECT_EQ(jobsKept(), "3");
     EXPECT_EQ(refreshes(), 0);
+    // Nothing is shown, but the trace says why nothing was stored.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return session.output().find("The option tool ended with exit code 126.") != std::string::npos;
+    })) << session.output();
+    session.stop();
+    unregisterTraceProvider();
 }
 
 // While the tool runs the dialog goes on painting, but a click or a key does nothing.

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -215,8 +216,10 @@ void FaxHistorySettingsDialog::runOptionTool(const std::u16string &argument) {
     qApp->installEventFilter(this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QEventLoop loop;
+    bool started = false;
+    std::optional<int> exitCode;
     std::thread worker([&] {
-        shellExecuteAndWait(program, argument);
+        started = shellExecuteAndWait(program, argument, &exitCode);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
@@ -224,6 +227,15 @@ void FaxHistorySettingsDialog::runOptionTool(const std::u16string &argument) {
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(this);
     waiting = false;
+    // The dialog goes on either way; the trace says why nothing may have been stored.
+    if (!started)
+        TRACE_ERROR_IN("FaxHistorySettingsDialog::runOptionTool",
+                       "The option tool could not be started, or its elevation was refused.");
+    else if (!exitCode)
+        TRACE_INFO_IN("FaxHistorySettingsDialog::runOptionTool", "The option tool still runs after the wait.");
+    else if (*exitCode != 0)
+        TRACE_ERROR_FORMAT("FaxHistorySettingsDialog::runOptionTool", "The option tool ended with exit code %d.",
+                           *exitCode);
 }
 
 bool FaxHistorySettingsDialog::eventFilter(QObject *watched, QEvent *event) {

@@ -136,3 +136,12 @@ void JobListView::contextMenuEvent(QContextMenuEvent *event) {
     // Its items and their enabling belong to the main window.
     document->popup(event->globalPos());
 }
+
+void JobListView::paintEvent(QPaintEvent *event) {
+    QTreeView::paintEvent(event);
+    // Once: the moment the user first sees jobs, which tells how long the start took.
+    if (!rowsPainted && model()->rowCount() > 0) {
+        rowsPainted = true;
+        TRACE_INFO_IN("JobListView::OnPaint", "The first rows are painted.");
+    }
+}

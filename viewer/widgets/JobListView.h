@@ -28,6 +28,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void OnCreate();
@@ -40,4 +41,6 @@ private:
     JobListModel *jobListModel;
     // The row last reported to the view model, which a model reset does not change.
     int selectedRow = -1;
+    // The first paint that showed rows has been traced.
+    bool rowsPainted = false;
 };

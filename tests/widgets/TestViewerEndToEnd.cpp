@@ -1,0 +1,309 @@
+// The real programs together in a real X server: the notifier records two jobs against the device simulator, the
+// viewer shows them, a second viewer ends at once, and the history is exported and deleted through the menus,
+// driven with xdotool as a person would. Screenshots go to the build's screenshots folder.
+#include "catalog/MessageCatalog.h"
+#include "common/StringUtility.h"
+#include "tests/DeviceSimulator.h"
+#include "tests/FaxPrinter.h"
+#include "tests/SessionBus.h"
+#include "tests/TestSupport.h"
+#include "tests/XServer.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <grp.h>
+#include <memory>
+#include <pwd.h>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+constexpr const char *printer = "Front Desk Fax";
+constexpr int SENDING = 0x70;
+constexpr int COMPLETE = 0x00;
+constexpr int COMMUNICATION_ERROR = 0x01;
+constexpr int windowLimitMs = 20000;
+
+std::string english(std::u16string_view key) {
+    return toUtf8(getMessage(*findMessageTable(u"english"), key));
+}
+
+// The key that picks a menu item: the letter after its "&".
+std::string mnemonic(std::u16string_view key) {
+    const std::string text = english(key);
+    const auto mark = text.find('&');
+    return mark == std::string::npos || mark + 1 >= text.size()
+               ? std::string()
+               : std::string(1, static_cast<char>(std::tolower(text[mark + 1])));
+}
+
+std::string userName() {
+    const struct passwd *entry = ::getpwuid(::geteuid());
+    return entry ? entry->pw_name : "";
+}
+
+std::string jobDocument(const std::string &trackid, const std::string &jobname, const std::string &destination,
+                        const std::string &address) {
+    Json::Value root;
+    root["version"] = "1.0";
+    root["command"] = "addjob";
+    root["printername"] = printer;
+    Json::Value &job = root["jobinfo"];
+    job["trackid"] = trackid;
+    job["sendtime"] = "2027/01/02 09:30:" + trackid.substr(trackid.size() - 2);
+    job["jobname"] = jobname;
+    job["userid"] = "desk";
+    job["windowslogonusername"] = userName();
+    job["ipaddress"] = address;
+    job["coverletterprint"] = "off";
+    job["notification"] = "off";
+    Json::Value target;
+    target["destination"] = destination;
+    target["linetype"] = "g3";
+    target["to_contact"] = "Accounts";
+    target["to_company"] = "Example Trading";
+    job["destinations"].append(target);
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, root);
+}
+
+// A started program, ended by the test if it is still running at the end.
+class Program {
+public:
+    Program(const std::vector<std::string> &argv, const std::string &log, const std::vector<std::string> &env)
+        : pid_(spawnProcess(argv, log, env)) {}
+    ~Program() {
+        if (running()) {
+            ::kill(pid_, SIGTERM);
+            waitProcess(pid_);
+        }
+    }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    bool running() {
+        if (exitCode_ >= 0)
+            return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_)
+            return true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    // True when it ended within the limit.
+    bool ends(int limitMs) {
+        return waitUntil([this] { return !running(); }, limitMs);
+    }
+    int exitCode() const { return exitCode_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_;
+    int exitCode_ = -1;
+};
+
+class ViewerEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string missing = XServer::missingTools();
+        if (!missing.empty())
+            GTEST_SKIP() << "no X server for the real viewer: " << missing;
+        x_ = std::make_unique<XServer>(2200, 1500);
+        ASSERT_TRUE(x_->running()) << "Xvfb did not start";
+        const auto added = runProcess(
+            {binaryPath("vr500printer"), "add", printer, "--driver", "VR500 Fax Driver", "--folder", "FrontDesk"});
+        ASSERT_EQ(added.exitCode, 0) << added.output;
+        device_ = std::make_unique<DeviceSimulator>(writeNotifierSettings());
+        ASSERT_TRUE(trace_.waitStarted()) << trace_.output();
+        fs::create_directories(shots_);
+    }
+
+    // The notifier records the job and watches it to its end.
+    void sendThroughNotifier(const std::string &document) {
+        Program notifier({binaryPath("vr500zkn"), document}, files_.path() + "/notifier.log",
+                         {bus_.environment(), "VR500_TIME_SLICE_MS=10"});
+        ASSERT_TRUE(notifier.ends(60000)) << readWholeFile(files_.path() + "/notifier.log");
+        EXPECT_EQ(notifier.exitCode(), 0) << readWholeFile(files_.path() + "/notifier.log");
+    }
+
+    std::vector<std::string> viewerEnvironment() const {
+        std::vector<std::string> env = x_->environment();
+        env.insert(env.end(), {"LC_ALL=en_US.UTF-8", "LANGUAGE="});
+        // Export and delete are administrator items: outside root, the process's own group counts as one.
+        if (::geteuid() != 0) {
+            const struct group *own = ::getgrgid(::getegid());
+            env.push_back(std::string("VR500_ADMIN_GROUPS=") + (own ? own->gr_name : ""));
+        }
+        return env;
+    }
+
+    std::unique_ptr<Program> startViewer(const std::string &name) {
+        return std::make_unique<Program>(
+            std::vector<std::string>{binaryPath("vr500zkv"),
+                                     R"({"version": "1.0", "printername": ")" + std::string(printer) + R"("})"},
+            files_.path() + "/" + name + ".log", viewerEnvironment());
+    }
+
+    bool traced(pid_t pid, const std::string &function, const std::string &text) const {
+        for (const TraceRecordLine &record : parseTraceRecords(trace_.output()))
+            if (record.pid == pid && record.function == function && record.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // A shown window of the process other than those known; empty when none appears within the limit.
+    std::string newWindow(pid_t pid, const std::set<std::string> &known) const {
+        std::string found;
+        waitUntil(
+            [&] {
+                for (const std::string &id : x_->windowsOf(pid))
+                    if (!known.count(id))
+                        found = id;
+                return !found.empty();
+            },
+            windowLimitMs);
+        return found;
+    }
+    bool hidden(pid_t pid, const std::string &window) const {
+        return waitUntil(
+            [&] {
+                const auto shown = x_->windowsOf(pid);
+                return std::find(shown.begin(), shown.end(), window) == shown.end();
+            },
+            windowLimitMs);
+    }
+
+    // Keys to whatever has the keyboard: an open menu or a dialog the viewer has just made active.
+    void press(const std::string &name) const {
+        const auto sent = x_->xdotool({"key", name});
+        ASSERT_EQ(sent.exitCode, 0) << sent.output;
+    }
+    void pressIn(const std::string &window, const std::string &name) const {
+        const auto sent = x_->xdotool({"windowfocus", "--sync", window, "key", name});
+        ASSERT_EQ(sent.exitCode, 0) << sent.output;
+    }
+
+    // Opens the Log menu by its mnemonic from the main window; the menu's window, empty when it did not open.
+    std::string openLogMenu(pid_t viewer, const std::string &main) const {
+        pressIn(main, "alt+l");
+        return newWindow(viewer, {main});
+    }
+
+    void screenshot(const std::string &window, const std::string &name) const {
+        const char *dpi = std::getenv("QT_FONT_DPI");
+        dpi = dpi && *dpi ? dpi : "96";
+        const std::string file = shots_ + "/e2e_" + name + "_" + std::string(dpi) + "dpi.png";
+        EXPECT_TRUE(x_->screenshot(window, file)) << file;
+    }
+
+    size_t storedJobs() const {
+        return std::stoul(querySql(historyDatabasePath(printer), "SELECT count(*) FROM jobHistory;").at(0).at(0));
+    }
+
+    ScopedRoot root_;
+    TempDir files_;
+    SessionBus bus_;
+    std::unique_ptr<XServer> x_;
+    std::unique_ptr<DeviceSimulator> device_;
+    TraceSessionProcess trace_{4, 1};
+    const std::string shots_ = std::string(VR500_BINARY_DIR) + "/screenshots";
+};
+
+TEST_F(ViewerEndToEndTest, NotifierHistoryIsShownExportedAndDeletedThroughTheMenus) {
+    device_->script("E2E-01", {DeviceStep::record(SENDING), DeviceStep::record(COMPLETE, 3, 17)});
+    device_->script("E2E-02", {DeviceStep::record(COMMUNICATION_ERROR)});
+    sendThroughNotifier(jobDocument("E2E-01", "quote.pdf", "0311112222", device_->address()));
+    sendThroughNotifier(jobDocument("E2E-02", "invoice.pdf", "0322223333", device_->address()));
+    ASSERT_EQ(storedJobs(), 2u);
+
+    // Found by its title once its list shows the jobs.
+    const std::string title = english(u"history_title");
+    auto viewer = startViewer("viewer");
+    ASSERT_TRUE(waitUntil([&] { return !x_->windowsNamed(title).empty(); }, windowLimitMs))
+        << readWholeFile(files_.path() + "/viewer.log");
+    const std::string main = x_->windowsNamed(title).front();
+    EXPECT_EQ(x_->xdotool({"getwindowpid", main}).output, std::to_string(viewer->pid()));
+    ASSERT_TRUE(waitUntil([&] { return traced(viewer->pid(), "JobListView::OnPaint", "first rows"); }, windowLimitMs))
+        << trace_.output();
+    screenshot(main, "main");
+
+    // A second start for the same printer and user ends at once and leaves the first alone.
+    auto second = startViewer("second");
+    ASSERT_TRUE(second->ends(windowLimitMs));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(traced(second->pid(), "FaxHistoryGUIApp::isOwnder", "Another viewer runs")) << trace_.output();
+    EXPECT_EQ(x_->windowsNamed(title).size(), 1u);
+    EXPECT_TRUE(viewer->running());
+
+    // Log > Export: the folder picker takes a typed path and Return.
+    const std::string target = files_.path() + "/export";
+    fs::create_directories(target);
+    const std::string menu = openLogMenu(viewer->pid(), main);
+    ASSERT_FALSE(menu.empty());
+    screenshot(menu, "log_menu");
+    press(mnemonic(u"menu_log_export"));
+    const std::string picker = newWindow(viewer->pid(), {main, menu});
+    ASSERT_FALSE(picker.empty());
+    ASSERT_EQ(x_->xdotool({"type", "--delay", "5", target}).exitCode, 0);
+    screenshot(picker, "export_picker");
+    press("Return");
+    ASSERT_TRUE(hidden(viewer->pid(), picker));
+    const std::string csvPath = target + "/FaxHistory/History.csv";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(csvPath); }, windowLimitMs)) << trace_.output();
+    const std::string csv = readWholeFile(csvPath);
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(csv.find("\"" + english(u"sendtime") + "\""), 3u) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
+    EXPECT_NE(csv.find("\"17\",\"quote.pdf\",\"0311112222\",\"" + english(u"g3") + "\",\"3\",\"" + english(u"success") +
+                       "\""),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\"invoice.pdf\",\"0322223333\""), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\"" + english(u"fax_communication_error") + "\""), std::string::npos) << csv;
+
+    // Log > Delete all: Return takes the default answer, No, and the rows stay.
+    const std::string deleteKey = mnemonic(u"menu_log_delete");
+    std::string deleteMenu = openLogMenu(viewer->pid(), main);
+    ASSERT_FALSE(deleteMenu.empty());
+    press(deleteKey);
+    const std::string confirm = newWindow(viewer->pid(), {main, deleteMenu});
+    ASSERT_FALSE(confirm.empty());
+    screenshot(confirm, "delete_confirm");
+    press("Return");
+    ASSERT_TRUE(hidden(viewer->pid(), confirm));
+    // The question once more: the first answer's handling has ended by the time it shows.
+    deleteMenu = openLogMenu(viewer->pid(), main);
+    ASSERT_FALSE(deleteMenu.empty());
+    press(deleteKey);
+    const std::string again = newWindow(viewer->pid(), {main, deleteMenu});
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(storedJobs(), 2u);
+
+    // Yes: the rows are gone.
+    press("alt+y");
+    ASSERT_TRUE(hidden(viewer->pid(), again));
+    EXPECT_TRUE(waitUntil([&] { return storedJobs() == 0; }, windowLimitMs));
+    EXPECT_TRUE(querySql(historyDatabasePath(printer), "SELECT * FROM Destination;").empty());
+    sleepFor(300); // the list's repaint, for the picture only
+    screenshot(main, "deleted");
+
+    // Log > Exit ends the viewer.
+    ASSERT_FALSE(openLogMenu(viewer->pid(), main).empty());
+    press(mnemonic(u"menu_log_exit"));
+    ASSERT_TRUE(viewer->ends(windowLimitMs));
+    EXPECT_EQ(viewer->exitCode(), 0);
+}
+
+} // namespace

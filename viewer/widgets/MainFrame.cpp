@@ -21,7 +21,6 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <array>
 #include <string_view>
@@ -227,8 +226,12 @@ bool MainFrame::eventFilter(QObject *watched, QEvent *event) {
         if (event->type() == QEvent::Resize) {
             const QSize size = centralWidget()->size();
             OnSize(size.width(), size.height());
-        } else if (event->type() == QEvent::Paint) {
+        } else if (event->type() == QEvent::Paint && !painted) {
             painted = true;
+            // Runs once this paint has reached the screen.
+            if (refreshWaits)
+                CommandEvent::post(this, refreshCommand);
+            refreshWaits = false;
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -255,7 +258,7 @@ void MainFrame::onCommand(int id) {
     case refreshCommand:
         // Shown but not yet painted: the window appears first, empty, and the list fills afterwards.
         if (isVisible() && !painted) {
-            QTimer::singleShot(10, this, [this] { onCommand(refreshCommand); });
+            refreshWaits = true;
             break;
         }
         OnViewReflesh();

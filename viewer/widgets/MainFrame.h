@@ -83,4 +83,5 @@ private:
     std::map<int, QAction *> actions;
     // The first refresh waits until the window has been painted once, so the window never stays unseen meanwhile.
     bool painted = false;
+    bool refreshWaits = false;
 };

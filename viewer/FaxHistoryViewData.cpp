@@ -243,14 +243,20 @@ JobInfo FaxHistoryViewData::getCurrentJobInfo() const {
     return {};
 }
 
+// Every change of the rows filters and sorts them itself, so an unchanged filter leaves the shown rows as they are
+// (the main window sets both again after each refresh).
 void FaxHistoryViewData::setFilterText(const std::u16string &text) {
     TRACE_FUNCTION("FaxHistoryViewData::setFilterText");
+    if (text == filterText_)
+        return;
     filterText_ = text;
     filterAndSort();
 }
 
 void FaxHistoryViewData::setFilterCategory(const std::u16string &key) {
     TRACE_FUNCTION("FaxHistoryViewData::setFilterCategory");
+    if (key == filterCategory_)
+        return;
     filterCategory_ = key;
     filterAndSort();
 }

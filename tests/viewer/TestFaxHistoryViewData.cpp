@@ -205,6 +205,25 @@ TEST(FaxHistoryViewDataSort, FollowsTheCodeUnitsOfTheWholeValues) {
     }
 }
 
+// The main window sets the filter again after every refresh: an unchanged one keeps the rows as they are, and the
+// reload before it has already filtered the new rows.
+TEST_F(FaxHistoryViewDataTest, AnUnchangedFilterKeepsTheRowsTheLastReloadFiltered) {
+    view->getHistory();
+    view->setFilterCategory(u"status");
+    view->setFilterText(u"succ");
+    ASSERT_EQ(shown(), (std::vector<std::string>{"A", "C"}));
+    ASSERT_TRUE(FaxHistoryStorage::create(printer)->addJob(job("D", "20240104", "delta.pdf", "success", "2")));
+    view->getHistory();
+    view->setFilterCategory(u"status");
+    view->setFilterText(u"succ");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"D", "A", "C"}));
+    view->setFilterText(u"err");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"B"}));
+    EXPECT_TRUE(view->deleteAllHistory());
+    view->setFilterText(u"err");
+    EXPECT_TRUE(shown().empty());
+}
+
 TEST_F(FaxHistoryViewDataTest, CurrentJobIsTheSelectedRowsStoredJob) {
     view->getHistory();
     view->setSelectedRow(1);

@@ -58,10 +58,11 @@ XServer::XServer(int width, int height) {
     ::chmod(dir_.path().c_str(), 0700);
     const std::string numberFile = dir_.path() + "/display";
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    // The server writes its display number to descriptor 3 once it accepts clients.
-    pid_ = spawnProcess(
-        {"/bin/sh", "-c", "exec \"$0\" -displayfd 3 -screen 0 \"$1\" -nolisten tcp 3>\"$2\"", xvfb, screen, numberFile},
-        dir_.path() + "/xvfb.log");
+    // The server writes its display number to descriptor 3 once it accepts clients. It never resets when its last
+    // client leaves, as xdotool's short connections do while a program is still connecting.
+    pid_ = spawnProcess({"/bin/sh", "-c", "exec \"$0\" -displayfd 3 -screen 0 \"$1\" -nolisten tcp -noreset 3>\"$2\"",
+                         xvfb, screen, numberFile},
+                        dir_.path() + "/xvfb.log");
     const bool announced = waitUntil(
         [&] {
             const std::string text = readWholeFile(numberFile);
@@ -78,6 +79,14 @@ XServer::~XServer() {
         ::kill(pid_, SIGTERM);
         waitProcess(pid_);
     }
+}
+
+bool XServer::alive() const {
+    return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+}
+
+std::string XServer::log() const {
+    return readWholeFile(dir_.path() + "/xvfb.log");
 }
 
 std::string XServer::missingTools() {

@@ -22,6 +22,9 @@ public:
     static std::string missingTools();
 
     bool running() const { return !display_.empty(); }
+    // Whether the server process is still there, and what it printed, for a failure's message.
+    bool alive() const;
+    std::string log() const;
     const std::string &display() const { return display_; } // ":N"
     // What a program needs to open its windows on this server with Qt: the display, the xcb platform and a
     // runtime folder of its own.

@@ -232,7 +232,9 @@ TEST_F(ViewerEndToEndTest, NotifierHistoryIsShownExportedAndDeletedThroughTheMen
     const std::string title = english(u"history_title");
     auto viewer = startViewer("viewer");
     ASSERT_TRUE(waitUntil([&] { return !x_->windowsNamed(title).empty(); }, windowLimitMs))
-        << readWholeFile(files_.path() + "/viewer.log");
+        << readWholeFile(files_.path() + "/viewer.log") << "\nXvfb on " << x_->display()
+        << (x_->alive() ? " running" : " ended") << ":\n"
+        << x_->log();
     const std::string main = x_->windowsNamed(title).front();
     EXPECT_EQ(x_->xdotool({"getwindowpid", main}).output, std::to_string(viewer->pid()));
     ASSERT_TRUE(waitUntil([&] { return traced(viewer->pid(), "JobListView::OnPaint", "first rows"); }, windowLimitMs))

@@ -149,9 +149,10 @@ protected:
         return env;
     }
 
+    // Started in the test's folder, where its folder picker opens.
     std::unique_ptr<Program> startViewer(const std::string &name) {
         return std::make_unique<Program>(
-            std::vector<std::string>{binaryPath("vr500zkv"),
+            std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", files_.path(), binaryPath("vr500zkv"),
                                      R"({"version": "1.0", "printername": ")" + std::string(printer) + R"("})"},
             files_.path() + "/" + name + ".log", viewerEnvironment());
     }
@@ -176,23 +177,39 @@ protected:
             windowLimitMs);
         return found;
     }
-    bool hidden(pid_t pid, const std::string &window) const {
-        return waitUntil(
-            [&] {
-                const auto shown = x_->windowsOf(pid);
-                return std::find(shown.begin(), shown.end(), window) == shown.end();
-            },
-            windowLimitMs);
+    bool shown(pid_t pid, const std::string &window) const {
+        const auto windows = x_->windowsOf(pid);
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    }
+    bool hidden(pid_t pid, const std::string &window, int limitMs = windowLimitMs) const {
+        return waitUntil([&] { return !shown(pid, window); }, limitMs);
     }
 
-    // Keys to whatever has the keyboard: an open menu or a dialog the viewer has just made active.
+    // A key to the open menu, which holds the keyboard.
     void press(const std::string &name) const {
         const auto sent = x_->xdotool({"key", name});
         ASSERT_EQ(sent.exitCode, 0) << sent.output;
     }
+    // Keys to a window once it has the keyboard: a window can be shown before it takes the focus.
     void pressIn(const std::string &window, const std::string &name) const {
         const auto sent = x_->xdotool({"windowfocus", "--sync", window, "key", name});
         ASSERT_EQ(sent.exitCode, 0) << sent.output;
+    }
+    void typeIn(const std::string &window, const std::string &text) const {
+        const auto sent = x_->xdotool({"windowfocus", "--sync", window, "type", "--delay", "5", text});
+        ASSERT_EQ(sent.exitCode, 0) << sent.output;
+    }
+    // Answers the dialog with the key until it closes, as a person presses again when nothing happened: the
+    // folder picker ignores Return while its button waits for the typed folder to be looked up.
+    bool answer(pid_t pid, const std::string &dialog, const std::string &key) const {
+        for (int tries = 0; tries < 10; ++tries) {
+            if (!shown(pid, dialog))
+                return true;
+            x_->xdotool({"windowfocus", "--sync", dialog, "key", key});
+            if (hidden(pid, dialog, 2000))
+                return true;
+        }
+        return false;
     }
 
     // Opens the Log menu by its mnemonic from the main window; the menu's window, empty when it did not open.
@@ -249,7 +266,9 @@ TEST_F(ViewerEndToEndTest, NotifierHistoryIsShownExportedAndDeletedThroughTheMen
     EXPECT_EQ(x_->windowsNamed(title).size(), 1u);
     EXPECT_TRUE(viewer->running());
 
-    // Log > Export: the folder picker takes a typed path and Return.
+    // Log > Export: the folder picker, open on the viewer's working folder, takes a typed folder name and Return.
+    // (A whole path typed there was seen to lose keys on a busy machine, as the picker's completion list closes and
+    // opens again at each "/"; one name keeps the list open.)
     const std::string target = files_.path() + "/export";
     fs::create_directories(target);
     const std::string menu = openLogMenu(viewer->pid(), main);
@@ -258,10 +277,9 @@ TEST_F(ViewerEndToEndTest, NotifierHistoryIsShownExportedAndDeletedThroughTheMen
     press(mnemonic(u"menu_log_export"));
     const std::string picker = newWindow(viewer->pid(), {main, menu});
     ASSERT_FALSE(picker.empty());
-    ASSERT_EQ(x_->xdotool({"type", "--delay", "5", target}).exitCode, 0);
+    typeIn(picker, "export");
     screenshot(picker, "export_picker");
-    press("Return");
-    ASSERT_TRUE(hidden(viewer->pid(), picker));
+    ASSERT_TRUE(answer(viewer->pid(), picker, "Return"));
     const std::string csvPath = target + "/FaxHistory/History.csv";
     ASSERT_TRUE(waitUntil([&] { return fs::exists(csvPath); }, windowLimitMs)) << trace_.output();
     const std::string csv = readWholeFile(csvPath);
@@ -283,8 +301,7 @@ TEST_F(ViewerEndToEndTest, NotifierHistoryIsShownExportedAndDeletedThroughTheMen
     const std::string confirm = newWindow(viewer->pid(), {main, deleteMenu});
     ASSERT_FALSE(confirm.empty());
     screenshot(confirm, "delete_confirm");
-    press("Return");
-    ASSERT_TRUE(hidden(viewer->pid(), confirm));
+    ASSERT_TRUE(answer(viewer->pid(), confirm, "Return"));
     // The question once more: the first answer's handling has ended by the time it shows.
     deleteMenu = openLogMenu(viewer->pid(), main);
     ASSERT_FALSE(deleteMenu.empty());
@@ -294,8 +311,7 @@ TEST_F(ViewerEndToEndTest, NotifierHistoryIsShownExportedAndDeletedThroughTheMen
     EXPECT_EQ(storedJobs(), 2u);
 
     // Yes: the rows are gone.
-    press("alt+y");
-    ASSERT_TRUE(hidden(viewer->pid(), again));
+    ASSERT_TRUE(answer(viewer->pid(), again, "alt+y"));
     EXPECT_TRUE(waitUntil([&] { return storedJobs() == 0; }, windowLimitMs));
     EXPECT_TRUE(querySql(historyDatabasePath(printer), "SELECT * FROM Destination;").empty());
     sleepFor(300); // the list's repaint, for the picture only

@@ -491,8 +491,9 @@ TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced)
             EXPECT_TRUE(kept) << "the document of an unstored job was deleted";
             EXPECT_EQ(rows, 0u);
             EXPECT_TRUE(traced) << "no error record says the job is not stored";
-            if (failure == "journallink")
+            if (failure == "journallink") {
                 EXPECT_EQ(readWholeFile(output_.path() + "/victim"), "") << "written through the link";
+            }
             auto &figure = figures[failure];
             figure[0] += 1;
             figure[1] += kept;

@@ -1,26 +1,15 @@
 #include "common/FileAccess.h"
 
-#include "platform/FileDescriptor.h"
+#include "platform/NoFollowFolder.h"
+#include "platform/PathFile.h"
 
 #include "common/SecurityDescriptor.h"
 #include "common/StringUtility.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <dirent.h>
-#include <exception>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// readFile's own failures; caught inside readFile.
-class inspect_error : public std::exception {};
 
 // Owns the lock of a path while it lives.
 class Holding {
@@ -58,57 +47,10 @@ template <typename Result, typename Work> Result underLock(const std::u16string 
     }
 }
 
-bool isFolder(const std::string &path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::u16string folderPart(const std::u16string &path, bool &found) {
     const auto slash = path.rfind(u'/');
     found = slash != std::u16string::npos;
     return found ? path.substr(0, slash) : std::u16string();
-}
-
-bool writeAll(int fd, const char *data, size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
-bool readAll(int fd, char *data, size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t done = ::pread(fd, data, size, offset);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<size_t>(done);
-        offset += done;
-    }
-    return true;
-}
-
-bool copyAll(int from, int to) {
-    std::string buffer(1 << 16, '\0');
-    for (;;) {
-        const ssize_t done = ::read(from, buffer.data(), buffer.size());
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0)
-            return false;
-        if (done == 0)
-            return true;
-        if (!writeAll(to, buffer.data(), static_cast<size_t>(done)))
-            return false;
-    }
 }
 
 struct DescriptorDeleter {
@@ -120,105 +62,18 @@ DescriptorPtr descriptorFor(const AccessRules *rules) {
     return DescriptorPtr(rules ? createSecurityDescriptor(*rules) : nullptr);
 }
 
-// The umask must not narrow what the rules give; without a descriptor the file keeps the default.
-void applyDescriptor(int fd, const SecurityDescriptor *descriptor, bool folder) {
-    struct stat st {};
-    if (!descriptor || ::fstat(fd, &st) != 0)
-        return;
-    const mode_t bits = permissionBits(*descriptor, folder, st.st_uid, st.st_gid);
-    ::fchmod(fd, bits | (st.st_mode & S_ISGID));
+// The bits the descriptor gives a new file or folder; without one the default under the umask.
+platform::ModeRule modeRuleOf(const SecurityDescriptor *descriptor, bool folder) {
+    if (!descriptor)
+        return {};
+    return [descriptor, folder](uint32_t owner, uint32_t group) {
+        return permissionBits(*descriptor, folder, owner, group);
+    };
 }
-
-// A new file beside the target, named so no caller's name can meet it.
-int createTemporary(const std::string &folder, mode_t mode, std::string &path) {
-    std::random_device random;
-    static const char hex[] = "0123456789abcdef";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = ".vr500-";
-        for (int i = 0; i < 12; ++i)
-            name += hex[random() & 15];
-        path = folder + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-bool moveIntoPlace(const std::string &from, const std::string &to, bool overwrite) {
-    if (overwrite)
-        return ::rename(from.c_str(), to.c_str()) == 0;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    // A file system without RENAME_NOREPLACE: a hard link refuses an existing target just as well.
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
-}
-
-// Writes a complete new file beside the target and only then renames it into place, so a failed or interrupted
-// write leaves an old target whole. An existing target keeps its permissions; a new one gets createMode (under the
-// umask) or, with a descriptor, the descriptor's bits.
-bool replaceFile(const std::string &target, mode_t createMode, const SecurityDescriptor *descriptor, bool overwrite,
-                 const std::function<bool(int)> &fill) {
-    const auto slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string temporary;
-    platform::FileDescriptor fd(createTemporary(folder, createMode, temporary));
-    if (!fd.valid())
-        return false;
-    struct stat old {};
-    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd.get(), old.st_mode & 0777);
-    else
-        applyDescriptor(fd.get(), descriptor, false);
-    bool ok = fill(fd.get()) && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    ok = ok && moveIntoPlace(temporary, target, overwrite);
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
-}
-
-bool readLocked(const std::string &file, std::string &out, uint64_t offset, uint32_t length) {
-    // O_NONBLOCK: a FIFO in place of the file must not hang the reader; only regular files are read.
-    platform::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw inspect_error();
-    const auto size = static_cast<uint64_t>(st.st_size);
-    if (size == 0 || length == 0)
-        return true;
-    if (offset >= size)
-        throw inspect_error();
-    const uint64_t count = std::min<uint64_t>(length, size - offset);
-    out.resize(count);
-    if (!readAll(fd.get(), out.data(), count, static_cast<off_t>(offset))) {
-        out.clear();
-        return false;
-    }
-    return true;
-}
-
-void makeFolder(const std::string &path, const SecurityDescriptor *descriptor) {
-    if (!descriptor) {
-        ::mkdir(path.c_str(), 0777);
-        return;
-    }
-    if (::mkdir(path.c_str(), 0700) != 0)
-        return;
-    platform::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.valid())
-        applyDescriptor(fd.get(), descriptor, true);
-}
-
-struct DirCloser {
-    void operator()(DIR *dir) const { ::closedir(dir); }
-};
 
 // Walks one folder under its own lock, depth first; symbolic links are never followed below the given folder, and
 // only regular files are listed.
-void collectFiles(int parentFd, const std::string &name, const std::u16string &folder,
+void collectFiles(const std::function<platform::NoFollowFolder()> &open, const std::u16string &folder,
                   std::vector<std::u16string> &out) {
     platform::NamedLock lock = createGlobalMutex(lockNameOf(folder));
     if (!lock.isOpen())
@@ -226,27 +81,17 @@ void collectFiles(int parentFd, const std::string &name, const std::u16string &f
     Holding holding(lock);
     if (!holding.held())
         return;
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parentFd == AT_FDCWD ? 0 : O_NOFOLLOW);
-    const int fd = ::openat(parentFd, name.c_str(), flags);
-    if (fd < 0)
+    const platform::NoFollowFolder dir = open();
+    if (!dir.valid())
         return;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
     const std::u16string prefix = normalizePathSeparator(folder, u'/');
-    while (const dirent *entry = ::readdir(dir.get())) {
-        const std::string child = entry->d_name;
-        if (child == "." || child == "..")
+    for (const platform::NoFollowFolder::Entry &entry : dir.entries()) {
+        const std::u16string wide = fromUtf8(entry.name);
+        if (wide.empty())
             continue;
-        const std::u16string wide = fromUtf8(child);
-        struct stat st {};
-        if (wide.empty() || ::fstatat(::dirfd(dir.get()), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            collectFiles(::dirfd(dir.get()), child, folder + wide + u'/', out);
-        else if (S_ISREG(st.st_mode))
+        if (entry.isFolder)
+            collectFiles([&] { return dir.folder(entry.name, false); }, folder + wide + u'/', out);
+        else if (entry.isRegularFile)
             out.push_back(prefix + wide);
     }
 }
@@ -275,19 +120,16 @@ bool existFile(const std::u16string &path) {
         const std::string file = toUtf8(path);
         const auto slash = file.find_last_of('/');
         const bool lastNamed = slash == std::string::npos ? !file.empty() : slash + 1 < file.size();
-        struct stat st {};
-        return lastNamed && ::lstat(file.c_str(), &st) == 0;
+        return lastNamed && platform::pathExists(file);
     });
 }
 
 bool readFile(const std::u16string &path, std::string &out, uint64_t offset, uint32_t length) {
     return underLock(path, false, [&] {
-        try {
-            return readLocked(toUtf8(path), out, offset, length);
-        } catch (...) {
-            out.clear();
-            return false;
-        }
+        if (platform::readRegularFile(toUtf8(path), out, offset, length))
+            return true;
+        out.clear();
+        return false;
     });
 }
 
@@ -298,17 +140,16 @@ bool writeFile(const std::u16string &path, const std::string &bytes, const Acces
         if (hasFolder)
             createDirectories(folder);
         const DescriptorPtr descriptor = descriptorFor(rules);
-        return replaceFile(toUtf8(path), 0666, descriptor.get(), true,
-                           [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
+        return platform::replaceFile(toUtf8(path), bytes, modeRuleOf(descriptor.get(), false));
     });
 }
 
 bool deleteFile(const std::u16string &path) {
-    return underLock(path, false, [&] { return ::unlink(toUtf8(path).c_str()) == 0; });
+    return underLock(path, false, [&] { return platform::removeFile(toUtf8(path)); });
 }
 
 bool isDirectory(const std::u16string &path) {
-    return underLock(path, false, [&] { return isFolder(toUtf8(path)); });
+    return underLock(path, false, [&] { return platform::isFolderPath(toUtf8(path)); });
 }
 
 bool copyFile(const std::u16string &source, const std::u16string &target, bool overwrite) {
@@ -331,18 +172,7 @@ bool copyFile(const std::u16string &source, const std::u16string &target, bool o
         const std::u16string folder = folderPart(target, hasFolder);
         if (hasFolder)
             createDirectories(folder);
-        const std::string to = toUtf8(target);
-        platform::FileDescriptor from(::open(toUtf8(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        struct stat in {};
-        if (!from.valid() || ::fstat(from.get(), &in) != 0 || !S_ISREG(in.st_mode))
-            return false;
-        struct stat out {};
-        if (::stat(to.c_str(), &out) == 0) {
-            // Copying a file onto itself would only destroy it.
-            if (!overwrite || (out.st_dev == in.st_dev && out.st_ino == in.st_ino))
-                return false;
-        }
-        return replaceFile(to, in.st_mode & 0777, nullptr, overwrite, [&](int fd) { return copyAll(from.get(), fd); });
+        return platform::copyRegularFile(toUtf8(source), toUtf8(target), overwrite);
     } catch (...) {
         return false;
     }
@@ -350,17 +180,17 @@ bool copyFile(const std::u16string &source, const std::u16string &target, bool o
 
 bool createDirectories(const std::u16string &path, const AccessRules *rules) {
     return underLock(path, true, [&] {
-        if (isFolder(toUtf8(path)))
+        if (platform::isFolderPath(toUtf8(path)))
             return true;
         std::u16string prefix;
         for (const std::u16string &piece : split(path, u"/", true)) {
             prefix += piece + u'/';
             const std::string folder = toUtf8(prefix);
-            if (isFolder(folder))
+            if (platform::isFolderPath(folder))
                 continue;
             // Each new folder gets a descriptor of its own, as the rules are applied folder by folder.
             const DescriptorPtr descriptor = descriptorFor(rules);
-            makeFolder(folder, descriptor.get());
+            platform::makeFolder(folder, modeRuleOf(descriptor.get(), true));
         }
         return true;
     });
@@ -373,7 +203,8 @@ std::vector<std::u16string> getFileList(const std::u16string &folder) {
         // Entries are the folder's text followed by the relative path, so it must end in a separator.
         if (!base.empty() && base.back() != u'/')
             base += u'/';
-        collectFiles(AT_FDCWD, toUtf8(base), base, out);
+        const std::string path = toUtf8(base);
+        collectFiles([&] { return platform::NoFollowFolder::open(path); }, base, out);
     } catch (...) {
     }
     return out;

@@ -1,14 +1,11 @@
 #include "common/SecurityDescriptor.h"
 
 #include "common/StringUtility.h"
+#include "platform/UserAccount.h"
 
-#include <cerrno>
-#include <grp.h>
 #include <new>
 #include <optional>
-#include <pwd.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
@@ -66,34 +63,11 @@ bool addAce(Acl &acl, const Ace &ace) {
     return true;
 }
 
-std::optional<uint32_t> lookupId(const std::string &name, bool user) {
-    long hint = ::sysconf(user ? _SC_GETPW_R_SIZE_MAX : _SC_GETGR_R_SIZE_MAX);
-    std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 1024);
-    for (;;) {
-        int rc = 0;
-        std::optional<uint32_t> id;
-        if (user) {
-            passwd entry{}, *found = nullptr;
-            rc = ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
-            if (rc == 0 && found)
-                id = found->pw_uid;
-        } else {
-            group entry{}, *found = nullptr;
-            rc = ::getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
-            if (rc == 0 && found)
-                id = found->gr_gid;
-        }
-        if (rc != ERANGE || buffer.size() > (1u << 20))
-            return id;
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 // rwx of one permission class for an access mask. Reading or writing a folder is of no use without its search bit,
 // so an allow gives that too; a deny takes only the bit it names.
-mode_t classBits(uint32_t mask, bool folder, bool allow) {
-    const mode_t search = folder && allow ? 01 : 0;
-    mode_t bits = 0;
+uint32_t classBits(uint32_t mask, bool folder, bool allow) {
+    const uint32_t search = folder && allow ? 01 : 0;
+    uint32_t bits = 0;
     if (mask & GENERIC_ALL)
         bits |= folder ? 07 : 06;
     if (mask & GENERIC_READ)
@@ -107,7 +81,7 @@ mode_t classBits(uint32_t mask, bool folder, bool allow) {
 
 // Owner, group and others as a mask of the classes (4, 2, 1) a SID speaks for; administrators and the local system
 // need none, as root passes every check.
-int classesOf(const Sid &sid, uid_t owner, gid_t group) {
+int classesOf(const Sid &sid, uint32_t owner, uint32_t group) {
     const auto one = [&](uint32_t rid) { return sid.subAuthorities.size() == 1 && sid.subAuthorities[0] == rid; };
     if (sid.authority == SECURITY_WORLD_SID_AUTHORITY && one(0))
         return 7;
@@ -179,9 +153,9 @@ std::unique_ptr<Sid> getAccountSid(const std::u16string &accountName) {
         const std::string name = toUtf8(accountName);
         if (name.empty())
             return nullptr;
-        if (const auto uid = lookupId(name, true))
+        if (const auto uid = platform::userIdOf(name))
             return makeSid(unixAuthority, {unixUserRid, *uid});
-        if (const auto gid = lookupId(name, false))
+        if (const auto gid = platform::groupIdOf(name))
             return makeSid(unixAuthority, {unixGroupRid, *gid});
     } catch (...) {
     }
@@ -189,16 +163,16 @@ std::unique_ptr<Sid> getAccountSid(const std::u16string &accountName) {
 }
 
 // A denied bit stays cleared whatever allows it, as the deny entries are checked first.
-mode_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uid_t owner, gid_t group) {
+uint32_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uint32_t owner, uint32_t group) {
     if (!descriptor.daclPresent || !descriptor.dacl)
         return folder ? 0777 : 0666;
-    mode_t allowed = 0;
-    mode_t denied = 0;
+    uint32_t allowed = 0;
+    uint32_t denied = 0;
     for (const Ace &ace : descriptor.dacl->entries) {
         const int classes = classesOf(ace.sid, owner, group);
         const bool allow = ace.type != ACCESS_DENIED_ACE_TYPE;
-        const mode_t bits = classBits(ace.mask, folder, allow);
-        mode_t spread = 0;
+        const uint32_t bits = classBits(ace.mask, folder, allow);
+        uint32_t spread = 0;
         for (int shift : {6, 3, 0}) {
             if (classes & (1 << (shift / 3)))
                 spread |= bits << shift;

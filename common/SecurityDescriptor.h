@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 inline constexpr uint8_t ACCESS_ALLOWED_ACE_TYPE = 0;
@@ -52,4 +51,4 @@ void freeSecurityDescriptor(SecurityDescriptor *descriptor);
 std::unique_ptr<Sid> getAccountSid(const std::u16string &accountName);
 
 // The permission bits a descriptor stands for on a new file or folder of that owner and group.
-mode_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uid_t owner, gid_t group);
+uint32_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uint32_t owner, uint32_t group);

@@ -1,9 +1,14 @@
 #include "platform/NoFollowFolder.h"
 
+#include "platform/DescriptorIo.h"
+
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -49,34 +54,6 @@ int openChildFolder(int parent, const std::string &name, bool create) {
         fd = ::openat(parent, name.c_str(), folderFlags);
     }
     return fd;
-}
-
-bool writeAll(int fd, const char *data, size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
-bool copyAll(int from, int to) {
-    std::string buffer(1 << 16, '\0');
-    for (;;) {
-        const ssize_t done = ::read(from, buffer.data(), buffer.size());
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0)
-            return false;
-        if (done == 0)
-            return true;
-        if (!writeAll(to, buffer.data(), static_cast<size_t>(done)))
-            return false;
-    }
 }
 
 // A new file in the folder under a name nobody else can have chosen.
@@ -158,6 +135,27 @@ bool NoFollowFolder::openRegularFile(const std::string &relativePath, FileDescri
         return false;
     }
     return true;
+}
+
+std::vector<NoFollowFolder::Entry> NoFollowFolder::entries() const {
+    std::vector<Entry> out;
+    const int fd = valid() ? ::dup(fd_) : -1;
+    if (fd < 0)
+        return out;
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::fdopendir(fd), ::closedir);
+    if (!dir) {
+        ::close(fd);
+        return out;
+    }
+    ::rewinddir(dir.get());
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        struct stat st {};
+        if (name == "." || name == ".." || ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        out.push_back({name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)});
+    }
+    return out;
 }
 
 bool NoFollowFolder::replaceFile(const std::string &name, const std::string &bytes) const {

@@ -6,6 +6,7 @@
 #include "platform/FileDescriptor.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -26,6 +27,14 @@ public:
     // The folder relativePath below this one, component by component and never through a link; with create, missing
     // folders are made (mode 0777 under the umask). Invalid for a link, another kind of file or a ".." component.
     NoFollowFolder folder(const std::string &relativePath, bool create) const;
+    struct Entry {
+        std::string name;
+        bool isFolder = false;      // a folder itself, never a link to one
+        bool isRegularFile = false; // likewise
+    };
+    // What the folder holds, "." and ".." left out.
+    std::vector<Entry> entries() const;
+
     // Opens relativePath for reading only when it is a regular file reached without a link.
     bool openRegularFile(const std::string &relativePath, FileDescriptor &file) const;
     // Makes name (one component) a new file in this folder holding bytes, or the rest of what source reads.

@@ -1,5 +1,6 @@
 #include "platform/UserAccount.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <grp.h>
 #include <pwd.h>
@@ -10,14 +11,28 @@ namespace platform {
 
 namespace {
 
-bool groupId(const std::string &name, gid_t &gid) {
-    std::vector<char> buffer(16384);
-    struct group entry {};
-    struct group *found = nullptr;
-    if (::getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return false;
-    gid = found->gr_gid;
-    return true;
+// A name's entry in the user or group database, read into a buffer that grows while the entry does not fit.
+std::optional<uint32_t> lookupId(const std::string &name, bool user) {
+    const long hint = ::sysconf(user ? _SC_GETPW_R_SIZE_MAX : _SC_GETGR_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 1024);
+    for (;;) {
+        int rc = 0;
+        std::optional<uint32_t> id;
+        if (user) {
+            passwd entry{}, *found = nullptr;
+            rc = ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+            if (rc == 0 && found)
+                id = found->pw_uid;
+        } else {
+            group entry{}, *found = nullptr;
+            rc = ::getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+            if (rc == 0 && found)
+                id = found->gr_gid;
+        }
+        if (rc != ERANGE || buffer.size() > (1u << 20))
+            return id;
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 std::vector<gid_t> processGroups() {
@@ -43,6 +58,14 @@ std::string effectiveUserName() {
     return found->pw_name;
 }
 
+std::optional<uint32_t> userIdOf(const std::string &name) {
+    return lookupId(name, true);
+}
+
+std::optional<uint32_t> groupIdOf(const std::string &name) {
+    return lookupId(name, false);
+}
+
 bool effectiveUserIsRoot() {
     return ::geteuid() == 0;
 }
@@ -66,11 +89,11 @@ std::vector<std::string> administratorGroupNames() {
 bool inAnyGroup(const std::vector<std::string> &groupNames) {
     const std::vector<gid_t> groups = processGroups();
     for (const std::string &name : groupNames) {
-        gid_t wanted = 0;
-        if (!groupId(name, wanted))
+        const std::optional<uint32_t> wanted = groupIdOf(name);
+        if (!wanted)
             continue;
         for (const gid_t gid : groups) {
-            if (gid == wanted)
+            if (gid == *wanted)
                 return true;
         }
     }

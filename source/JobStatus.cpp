@@ -2,11 +2,11 @@
 
 #include "common/FaxHistoryConstants.h"
 #include "common/TraceScope.h"
+#include "platform/InternetAddress.h"
 #include "source/FTP.h"
 #include "source/NotifierSettings.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <charconv>
 #include <chrono>
 #include <string_view>
@@ -57,9 +57,7 @@ constexpr StatusCode statusCodes[] = {
 };
 
 bool isIPv4Address(std::string_view address) {
-    const std::string text(address);
-    unsigned char buffer[4];
-    return ::inet_pton(AF_INET, text.c_str(), buffer) == 1;
+    return platform::isIPv4Literal(std::string(address));
 }
 
 bool isPort(std::string_view text) {
@@ -195,8 +193,7 @@ bool JobStatus::isWatchableAddress(const std::string &address) {
 
 bool JobStatus::isIPv6Address(const std::string &address) {
     TRACE_FUNCTION("JobStatus::isIPv6Address");
-    unsigned char buffer[16];
-    return ::inet_pton(AF_INET6, address.c_str(), buffer) == 1;
+    return platform::isIPv6Literal(address);
 }
 
 uint64_t JobStatus::slicesSlept() {

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Fails, naming file and line, when a file includes a project header of a higher layer or without its folder.
+"""Fails, naming file and line, when a file includes a project header of a higher layer or without its folder, or
+when code above platform/ includes a system header that platform/ stands in for.
 
 Each folder may include the headers of the folders listed for it (and its own); programs, tools, tests and
 benchmarks sit on top and may include any project header.
@@ -26,6 +27,10 @@ LOWER = {
 }
 TOP = ["tools", "tests", "bench"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
+# POSIX and Linux headers: only platform/ calls them, the rest calls platform/.
+POSIX = re.compile(r'^(unistd|fcntl|dirent|pwd|grp|dlfcn|pthread|signal|poll|spawn|netdb|syslog|termios)\.h$'
+                   r'|^(sys|arpa|netinet|linux)/')
 
 
 def folder_of(path):
@@ -57,6 +62,12 @@ def main():
                     continue
                 with open(os.path.join(ROOT, path), encoding="utf-8") as text:
                     for number, line in enumerate(text, 1):
+                        system = SYSTEM_INCLUDE.match(line)
+                        if system and not folder.startswith("platform") and folder not in TOP:
+                            if POSIX.match(system.group(1)):
+                                faults.append(f"{path}:{number}: {folder}/ includes a system header of platform/: "
+                                              f"{system.group(1)}")
+                            continue
                         match = INCLUDE.match(line)
                         if not match:
                             continue

@@ -1,7 +1,9 @@
 // Random-mutation run over the help archive reader and the help window's page loading: mutated copies of real
-// archives and compiled help files made at start, each read as the viewer reads them. Meant for the sanitizer
-// build: a finding ends the run with the sanitizer's report, and the input is left in FOLDER/last-input.
-//   help_fuzz [--inputs N] [--seed S] [--keep FOLDER]
+// archives and compiled help files made at start, each read as the viewer reads them; then help files compiled with
+// chmcmd from mutated pages, style sheets and images, so that the window loads broken content the reader passes.
+// Meant for the sanitizer build: a finding ends the run with the sanitizer's report, and the input is left in
+// FOLDER/last-input.
+//   help_fuzz [--inputs N] [--page-inputs N] [--seed S] [--keep FOLDER]
 //   help_fuzz --replay FILE      reads one input again (an archive when it starts with "PK")
 #include "common/StringUtility.h"
 #include "platform/help/HelpWindow.h"
@@ -34,9 +36,24 @@ public:
         return bytes;
     }
 
-private:
+    // As mutate, with pieces of markup among the steps.
+    std::string mutateText(std::string bytes) {
+        static const char *const pieces[] = {
+            "<img src=\"", "<a href=\"", "\">",  "</",  "<table><tr><td>",  "&#x",        "style=\"",         "../",
+            "chm:/",       "#",          "url(", "%00", "<meta charset=\"", "@import \"", "<ol start=\"-1\">"};
+        const int steps = 1 + below(8);
+        for (int i = 0; i < steps; ++i) {
+            if (below(2) == 0)
+                bytes.insert(bytes.empty() ? 0 : random_() % bytes.size(), pieces[below(std::size(pieces))]);
+            else
+                step(bytes);
+        }
+        return bytes;
+    }
+
     int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
+private:
     void step(std::string &bytes) {
         if (bytes.empty()) {
             bytes.push_back(static_cast<char>(below(256)));
@@ -120,12 +137,15 @@ void readHelpFile(platform::HelpWindow &window, const std::string &path) {
 
 int main(int argc, char **argv) {
     long inputs = 2000;
+    long pageInputs = 0;
     unsigned seed = 1;
     std::string keep;
     std::string replay;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--inputs") == 0)
             inputs = std::atol(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--page-inputs") == 0)
+            pageInputs = std::atol(argv[i + 1]);
         else if (std::strcmp(argv[i], "--seed") == 0)
             seed = static_cast<unsigned>(std::atol(argv[i + 1]));
         else if (std::strcmp(argv[i], "--keep") == 0)
@@ -183,8 +203,24 @@ int main(int argc, char **argv) {
             ++helpFilesTried;
         }
     }
-    std::printf("inputs tried: %ld (archives %ld, help files %ld), opened %ld, refused %ld, seed %u, findings: 0\n",
-                archivesTried + helpFilesTried, archivesTried, helpFilesTried, opened,
-                archivesTried + helpFilesTried - opened, seed);
+    long pagesTried = 0;
+    const std::vector<testsupport::HelpPage> pages = testsupport::samplePages("english");
+    for (long i = 0; i < pageInputs; ++i) {
+        std::vector<testsupport::HelpPage> mutated = pages;
+        testsupport::HelpPage &page = mutated[static_cast<size_t>(i) % mutated.size()];
+        page.bytes = page.name.ends_with(".png") ? mutator.mutate(page.bytes) : mutator.mutateText(page.bytes);
+        try {
+            testsupport::compileHelpFile(input, mutated);
+        } catch (const std::exception &) {
+            continue; // chmcmd took no file of it
+        }
+        readHelpFile(window, input);
+        ++pagesTried;
+    }
+    const long tried = archivesTried + helpFilesTried + pagesTried;
+    std::printf(
+        "inputs tried: %ld (archives %ld, help files %ld, compiled pages %ld), opened %ld, refused %ld, seed %u, "
+        "findings: 0\n",
+        tried, archivesTried, helpFilesTried, pagesTried, opened, tried - opened, seed);
     return 0;
 }

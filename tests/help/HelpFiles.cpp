@@ -40,7 +40,7 @@ std::string sampleImage() {
     return bytes.toStdString();
 }
 
-std::string compileSampleHelpFile(const std::string &folder, const std::string &language) {
+std::vector<HelpPage> samplePages(const std::string &language) {
     const std::string pageA = "<html><head><meta charset=\"utf-8\"><title>" + language +
                               " topic A</title><link rel=\"stylesheet\" href=\"style.css\"></head><body>"
                               "<h1>" +
@@ -51,11 +51,15 @@ std::string compileSampleHelpFile(const std::string &folder, const std::string &
     const std::string pageB = "<html><head><meta charset=\"utf-8\"><title>" + language +
                               " topic B</title></head><body><h1>" + language +
                               " topic B</h1><p>Text of topic B.</p></body></html>";
+    return {{"qelmadoc/IDH_A.htm", pageA},
+            {"qelmadoc/IDH_B.htm", pageB},
+            {"qelmadoc/style.css", "h1 { color: #1d4e89; }\n"},
+            {"qelmadoc/images/dot.png", sampleImage()}};
+}
+
+std::string compileSampleHelpFile(const std::string &folder, const std::string &language) {
     const std::string path = folder + "/" + language + ".chm";
-    compileHelpFile(path, {{"qelmadoc/IDH_A.htm", pageA},
-                           {"qelmadoc/IDH_B.htm", pageB},
-                           {"qelmadoc/style.css", "h1 { color: #1d4e89; }\n"},
-                           {"qelmadoc/images/dot.png", sampleImage()}});
+    compileHelpFile(path, samplePages(language));
     return path;
 }
 

@@ -13,8 +13,11 @@ struct HelpPage {
 
 // Compiles the pages with chmcmd into chmPath; throws when it fails.
 void compileHelpFile(const std::string &chmPath, const std::vector<HelpPage> &pages);
-// A help file of two topics, "/qelmadoc/IDH_A.htm" ("<language> topic A", linking to B, to a page outside the file
-// and showing the image "images/dot.png") and "/qelmadoc/IDH_B.htm" ("<language> topic B").
+// The pages of a help file of two topics, "/qelmadoc/IDH_A.htm" ("<language> topic A", linking to B, to a page
+// outside the file and showing the image "images/dot.png" with the style sheet "style.css") and "/qelmadoc/IDH_B.htm"
+// ("<language> topic B").
+std::vector<HelpPage> samplePages(const std::string &language);
+// Those pages compiled into folder/<language>.chm; its path.
 std::string compileSampleHelpFile(const std::string &folder, const std::string &language);
 // A small PNG image (a blue square).
 std::string sampleImage();

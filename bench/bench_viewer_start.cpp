@@ -20,8 +20,10 @@
 #include <memory>
 #include <mutex>
 #include <pwd.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +50,15 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The baseline's time line among whatever Qt may have warned about on the same output.
+uint64_t printedTime(const std::string &output) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            return std::strtoull(line.c_str(), nullptr, 10);
+    return 0;
 }
 
 std::string userName() {
@@ -105,7 +116,8 @@ struct World {
                 throw std::runtime_error("Xvfb did not start");
             env = x->environment();
         } else {
-            env = {"QT_QPA_PLATFORM=offscreen"};
+            ::chmod(runtime.path().c_str(), 0700);
+            env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.path()};
         }
         env.insert(env.end(), {"LC_ALL=en_US.UTF-8", "LANGUAGE="});
     }
@@ -153,11 +165,12 @@ struct World {
             waitProcess(pid);
             return -1;
         }
-        const uint64_t painted = std::strtoull(readWholeFile(output).c_str(), nullptr, 10);
+        const uint64_t painted = printedTime(readWholeFile(output));
         return painted > start ? static_cast<double>(painted - start) / 1e6 : -1;
     }
 
     ScopedRoot root;
+    TempDir runtime;
     std::unique_ptr<XServer> x;
     std::vector<std::string> env;
 };

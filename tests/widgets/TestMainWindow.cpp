@@ -290,6 +290,10 @@ TEST_F(MainWindowTest, ExportWritesTheCsvIntoTheChosenFolder) {
         auto *picker = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(picker, nullptr);
         EXPECT_TRUE(picker->testOption(QFileDialog::DontUseNativeDialog));
+        // Room for its lists at any resolution (the suite runs at 96 and 192 dpi): 600 x 400 at 96 dpi, scaled.
+        const DPI dpi = screenDPI(picker);
+        EXPECT_GE(picker->width(), dpi.scaleX(600));
+        EXPECT_GE(picker->height(), dpi.scaleY(400));
         picker->setDirectory(QString::fromStdString(target.path()));
         static_cast<QDialog *>(picker)->accept();
     });

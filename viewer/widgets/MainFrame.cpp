@@ -4,6 +4,7 @@
 #include "common/StringUtility.h"
 #include "common/SystemInfo.h"
 #include "common/TraceScope.h"
+#include "viewer/DPI.h"
 #include "viewer/FaxHistoryViewData.h"
 #include "viewer/Help.h"
 #include "viewer/MainFrameLayout.h"
@@ -325,9 +326,17 @@ void MainFrame::OnMenuDeleteHistory() {
 
 void MainFrame::OnMenuBackupHistory() {
     TRACE_FUNCTION("MainFrame::OnMenuBackupHistory");
-    // Qt's own folder picker, the same on every desktop.
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QString(), QString(), QFileDialog::DontUseNativeDialog);
+    // Qt's own folder picker, the same on every desktop. Its lists are sized in pixels: on a screen of more than
+    // 96 dpi it grows as the viewer's windows do, or their columns are cut off.
+    QFileDialog picker(this);
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    const DPI dpi = screenDPI(this);
+    const QSize size = picker.sizeHint();
+    picker.resize(dpi.scaleX(size.width()), dpi.scaleY(size.height()));
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+        return;
+    const QString folder = picker.selectedFiles().constFirst();
     if (folder.isEmpty())
         return;
     WaitCursor wait;

@@ -140,7 +140,8 @@ protected:
 
     std::vector<std::string> viewerEnvironment() const {
         std::vector<std::string> env = x_->environment();
-        env.insert(env.end(), {"LC_ALL=en_US.UTF-8", "LANGUAGE="});
+        // Qt's own settings (the folder picker keeps its column widths there) in the test's folder, not the user's.
+        env.insert(env.end(), {"LC_ALL=en_US.UTF-8", "LANGUAGE=", "XDG_CONFIG_HOME=" + files_.path() + "/config"});
         // Export and delete are administrator items: outside root, the process's own group counts as one.
         if (::geteuid() != 0) {
             const struct group *own = ::getgrgid(::getegid());

@@ -1,4 +1,5 @@
 // vr500zkn: records a sent fax job, watches its result on the device and shows it as a desktop notification.
+#include "common/TraceScope.h"
 #include "notifier/FaxStatusApp.h"
 #include "platform/desktop/MessageLoop.h"
 
@@ -7,6 +8,9 @@ int main(int argc, char **argv) {
     FaxStatusApp app;
     if (!app.InitInstance())
         return app.ExitInstance();
-    loop.run();
+    if (loop.run() < 0) {
+        const std::string reason = "The message loop cannot start: " + platform::MessageLoop::startError();
+        TRACE_ERROR_IN("main", reason.c_str());
+    }
     return app.ExitInstance();
 }

@@ -4,7 +4,12 @@
 
 namespace platform {
 
-SharedLibrary::SharedLibrary(const std::string &fileName) : handle_(dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+SharedLibrary::SharedLibrary(const std::string &fileName) : handle_(dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) {
+        const char *reason = dlerror();
+        error_ = reason ? reason : "unknown error";
+    }
+}
 
 SharedLibrary::~SharedLibrary() {
     if (handle_)

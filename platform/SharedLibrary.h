@@ -15,11 +15,14 @@ public:
     SharedLibrary &operator=(const SharedLibrary &) = delete;
 
     bool loaded() const { return handle_ != nullptr; }
+    // Why the library could not be loaded, as the dynamic linker says; empty once loaded.
+    const std::string &error() const { return error_; }
     // The address of an exported symbol; null when the library is not loaded or lacks it.
     void *symbol(const char *name) const;
 
 private:
     void *handle_;
+    std::string error_;
 };
 
 } // namespace platform

@@ -25,6 +25,7 @@ struct State {
     // Ended by stop alone: the exit handlers would end it after Qt, loaded later, has taken its statics down.
     DesktopBackend *backend = nullptr;
     std::vector<MessageWindow *> waiting;
+    std::string startError;
 };
 
 State &state() {
@@ -39,11 +40,16 @@ std::string moduleBesideProgram() {
     return program->substr(0, program->rfind('/') + 1) + desktopModuleFileName;
 }
 
-DesktopBackend *loadBackend(int *argc, char **argv) {
+DesktopBackend *loadBackend(int *argc, char **argv, std::string &error) {
     // Never unloaded: Qt keeps state that outlives its objects.
     static const SharedLibrary *const library = new SharedLibrary(moduleBesideProgram());
     const auto entry = reinterpret_cast<DesktopBackendEntry>(library->symbol(desktopBackendEntryName));
-    return entry ? entry(argc, argv) : nullptr;
+    DesktopBackend *backend = entry ? entry(argc, argv) : nullptr;
+    if (!library->loaded())
+        error = library->error();
+    else if (!backend)
+        error = entry ? "the desktop module made no backend" : "the desktop module has no entry point";
+    return backend;
 }
 
 } // namespace
@@ -60,7 +66,7 @@ DesktopBackend *Desktop::start() {
         const std::lock_guard<std::mutex> lock(state().mutex);
         if (state().backend)
             return state().backend;
-        state().backend = loadBackend(state().argc, state().argv);
+        state().backend = loadBackend(state().argc, state().argv, state().startError);
         if (!state().backend)
             return nullptr;
         waiting.swap(state().waiting);
@@ -68,6 +74,11 @@ DesktopBackend *Desktop::start() {
     for (MessageWindow *window : waiting)
         window->attach(*state().backend);
     return state().backend;
+}
+
+std::string Desktop::startError() {
+    const std::lock_guard<std::mutex> lock(state().mutex);
+    return state().startError;
 }
 
 DesktopBackend *Desktop::backend() {

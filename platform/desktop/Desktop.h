@@ -5,6 +5,8 @@
 
 #include "platform/desktop/DesktopBackend.h"
 
+#include <string>
+
 namespace platform {
 
 class Desktop {
@@ -13,6 +15,8 @@ public:
     // The backend, loaded on the first call (every waiting window is attached then); null when the module cannot
     // be loaded. Called on the loop's thread.
     static DesktopBackend *start();
+    // Why start gave no backend; empty while it has not failed.
+    static std::string startError();
     // Null before start.
     static DesktopBackend *backend();
     // Ends the backend (its windows must be gone); the module stays loaded, as Qt cannot be unloaded.

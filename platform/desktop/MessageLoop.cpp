@@ -17,6 +17,10 @@ int MessageLoop::run() {
     return backend ? backend->run() : -1;
 }
 
+std::string MessageLoop::startError() {
+    return Desktop::startError();
+}
+
 void MessageLoop::quit(int exitCode) {
     if (DesktopBackend *backend = Desktop::backend())
         backend->quit(exitCode);

@@ -2,6 +2,8 @@
 // loaded only when it starts to run.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 class MessageLoop {
@@ -13,8 +15,9 @@ public:
     MessageLoop(const MessageLoop &) = delete;
     MessageLoop &operator=(const MessageLoop &) = delete;
 
-    // -1 when the loop's module cannot be loaded.
+    // -1 when the loop's module cannot be loaded; startError then says why.
     int run();
+    static std::string startError();
     static void quit(int exitCode = 0);
     // Handles what is due now and returns, for tests that drive the loop themselves.
     void processEvents();

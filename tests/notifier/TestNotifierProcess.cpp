@@ -314,6 +314,23 @@ TEST_F(NotifierProcessTest, EndsAtOnceWithNothingToDo) {
     EXPECT_EQ(stored().count("601"), 1u);
 }
 
+TEST_F(NotifierProcessTest, ALoopThatCannotStartIsTracedWithItsReason) {
+    // Copied alone, the program finds no desktop module beside it.
+    const std::string notifier = copyProgram("vr500zkn", root_.path() + "/bin");
+    device_->script("611", {DeviceStep::record(SENDING)});
+    TraceSessionProcess session(1, 1);
+    ASSERT_TRUE(session.waitStarted()) << session.output();
+    const pid_t pid = spawnProcess({notifier, document("addjob", "611", "alice", device_->address(), "all")},
+                                   output_.path() + "/notifier.log", {bus_.environment(), "VR500_TIME_SLICE_MS=10"});
+    waitProcess(pid);
+    bool traced = false;
+    for (const TraceRecordLine &record : parseTraceRecords(session.stop()))
+        traced = traced || (record.pid == pid && record.text.find("The message loop cannot start: ") == 0 &&
+                            record.text.find("libvr500platformdesktopqt") != std::string::npos);
+    EXPECT_TRUE(traced) << "no record says why the loop did not start";
+    EXPECT_EQ(stored().count("611"), 1u);
+}
+
 TEST_F(NotifierProcessTest, ForwardThatNobodyTakesKeepsTheDocumentFile) {
     // Something holds the instance name, but no first instance reads the mailslot.
     const pid_t holder = spawnProcess(

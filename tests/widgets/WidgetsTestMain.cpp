@@ -4,6 +4,7 @@
 #include "viewer/Help.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@ int main(int argc, char **argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     // The expected texts are the English ones, whatever language the caller uses.
     qputenv("LC_ALL", "en_US.UTF-8");
+    // Qt's own settings (the folder picker's) stay out of the user's configuration.
+    QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", configuration.path().toLocal8Bit());
     QApplication application(argc, argv);
     // As the viewer does: help topics open in the help window of platform/help.
     Help::setHelpWindow(platform::htmlHelpDisplayTopic);

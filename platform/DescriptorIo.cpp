@@ -6,14 +6,15 @@
 
 namespace platform {
 
-bool writeAll(int fd, const char *data, size_t size) {
+bool writeAll(int fd, const void *data, size_t size) {
+    const char *bytes = static_cast<const char *>(data);
     while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
+        const ssize_t done = ::write(fd, bytes, size);
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
             return false;
-        data += done;
+        bytes += done;
         size -= static_cast<size_t>(done);
     }
     return true;

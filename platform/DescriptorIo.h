@@ -7,7 +7,7 @@
 
 namespace platform {
 
-bool writeAll(int fd, const char *data, size_t size);
+bool writeAll(int fd, const void *data, size_t size);
 // Reads exactly size bytes at offset; false on an error or an early end of file.
 bool readAllAt(int fd, char *data, size_t size, uint64_t offset);
 // Writes to `to` the rest of what `from` reads.

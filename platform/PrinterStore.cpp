@@ -1,5 +1,6 @@
 #include "platform/PrinterStore.h"
 
+#include "platform/DescriptorIo.h"
 #include "platform/FileDescriptor.h"
 
 #include "platform/MachinePaths.h"
@@ -85,7 +86,7 @@ int openStoreFor(std::string_view name) {
     return openStoreFolder();
 }
 
-bool readAllAt(int folder, const std::string &name, std::string &bytes) {
+bool readValueFile(int folder, const std::string &name, std::string &bytes) {
     const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid())
         return false;
@@ -108,18 +109,6 @@ bool readAllAt(int folder, const std::string &name, std::string &bytes) {
     return true;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
 // Readers see either the old or the new value, never a part.
 bool writeAtomicallyAt(int folder, const std::string &name, std::string_view bytes) {
     std::string temp;
@@ -130,7 +119,7 @@ bool writeAtomicallyAt(int folder, const std::string &name, std::string_view byt
     } while (fd < 0 && errno == EEXIST);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
     if (!ok) {
@@ -198,7 +187,7 @@ bool Printer::getDataEx(std::string_view key, std::string_view valueName, std::s
     if (!data.valid())
         return false;
     const FileDescriptor keyFolder(openFolderAt(data.get(), escapeStoreName(trimKey(key))));
-    return keyFolder.valid() && readAllAt(keyFolder.get(), escapeStoreName(valueName), bytes);
+    return keyFolder.valid() && readValueFile(keyFolder.get(), escapeStoreName(valueName), bytes);
 }
 
 bool Printer::setData(std::string_view valueName, std::string_view bytes) {
@@ -220,7 +209,7 @@ bool Printer::setDataEx(std::string_view key, std::string_view valueName, std::s
 bool Printer::getServerName(std::string &serverName) const {
     if (folder_ < 0)
         return false;
-    if (readAllAt(folder_, serverNameFile, serverName))
+    if (readValueFile(folder_, serverNameFile, serverName))
         return true;
     if (errno != ENOENT)
         return false;

@@ -1,5 +1,6 @@
 #include "platform/help/ChmFile.h"
 
+#include "platform/DescriptorIo.h"
 #include "platform/FileDescriptor.h"
 
 #include <algorithm>
@@ -28,20 +29,6 @@ std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return text;
-}
-
-bool writeAll(int fd, const void *data, size_t size) {
-    const char *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t done = ::write(fd, bytes, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
 }
 
 int collectUnit(chmFile *, chmUnitInfo *unit, void *context) {

@@ -1,17 +1,9 @@
 #include "viewer/widgets/DestinationListModel.h"
 
-#include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
 #include "viewer/FaxHistoryViewData.h"
-
-namespace {
-
-QString catalogText(std::u16string_view key) {
-    return QString::fromStdU16String(getMessage(getCurrentMessageTable(), key));
-}
-
-} // namespace
+#include "viewer/widgets/CatalogText.h"
 
 DestinationListModel::DestinationListModel(QObject *parent) : QAbstractTableModel(parent) {}
 

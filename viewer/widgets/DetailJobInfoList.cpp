@@ -1,17 +1,13 @@
 #include "viewer/widgets/DetailJobInfoList.h"
 
-#include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
 #include "common/TraceScope.h"
 #include "viewer/FaxHistoryViewData.h"
+#include "viewer/widgets/CatalogText.h"
 
 #include <QHeaderView>
 
 namespace {
-
-QString catalogText(std::u16string_view key) {
-    return QString::fromStdU16String(getMessage(getCurrentMessageTable(), key));
-}
 
 // The stored value of key, or the catalog text of it for the fields that store catalog words.
 QString dataText(const FieldMap &jobinfo, const std::string &key) {

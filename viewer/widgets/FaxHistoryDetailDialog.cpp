@@ -1,9 +1,9 @@
 #include "viewer/widgets/FaxHistoryDetailDialog.h"
 
-#include "catalog/MessageCatalog.h"
 #include "common/TraceScope.h"
 #include "viewer/FaxHistoryViewData.h"
 #include "viewer/Help.h"
+#include "viewer/widgets/CatalogText.h"
 #include "viewer/widgets/DetailJobDestinationList.h"
 #include "viewer/widgets/DetailJobInfoList.h"
 #include "viewer/widgets/WindowSizing.h"
@@ -11,18 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
-
-namespace {
-
-QString catalogText(std::u16string_view key) {
-    return QString::fromStdU16String(getMessage(getCurrentMessageTable(), key));
-}
-
-void moveTo(QWidget &widget, const PixelRect &place) {
-    widget.setGeometry(place.x, place.y, place.width, place.height);
-}
-
-} // namespace
 
 FaxHistoryDetailDialog::FaxHistoryDetailDialog(std::shared_ptr<FaxHistoryViewData> viewData, QWidget *parent)
     // A caption and a frame to resize by, but no system menu and so no close button.
@@ -93,12 +81,12 @@ void FaxHistoryDetailDialog::OnInitDialog() {
 void FaxHistoryDetailDialog::placeControls() {
     using Control = FaxHistoryDetailLayout::Control;
     const PixelSize client{width(), height()};
-    moveTo(*imageButton, layout->place(Control::ImageButton, client));
-    moveTo(*jobInfoList, layout->place(Control::JobInfoList, client));
-    moveTo(*destinationList, layout->place(Control::DestinationList, client));
-    moveTo(*destinationCountLabel, layout->place(Control::DestinationCount, client));
-    moveTo(*okButton, layout->place(Control::OkButton, client));
-    moveTo(*helpButton, layout->place(Control::HelpButton, client));
+    moveTo(imageButton, layout->place(Control::ImageButton, client));
+    moveTo(jobInfoList, layout->place(Control::JobInfoList, client));
+    moveTo(destinationList, layout->place(Control::DestinationList, client));
+    moveTo(destinationCountLabel, layout->place(Control::DestinationCount, client));
+    moveTo(okButton, layout->place(Control::OkButton, client));
+    moveTo(helpButton, layout->place(Control::HelpButton, client));
 }
 
 void FaxHistoryDetailDialog::resizeEvent(QResizeEvent *event) {

@@ -1,6 +1,5 @@
 #include "viewer/widgets/FaxHistorySettingsDialog.h"
 
-#include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
 #include "common/SystemInfo.h"
 #include "common/TraceScope.h"
@@ -10,8 +9,11 @@
 #include "viewer/FaxHistorySettingsLayout.h"
 #include "viewer/FaxHistoryViewData.h"
 #include "viewer/Help.h"
+#include "viewer/widgets/CatalogText.h"
 #include "viewer/widgets/CommandEvent.h"
+#include "viewer/widgets/Confirmation.h"
 #include "viewer/widgets/ElevationShield.h"
+#include "viewer/widgets/WaitCursor.h"
 #include "viewer/widgets/WindowSizing.h"
 
 #include <QApplication>
@@ -20,7 +22,6 @@
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -30,14 +31,6 @@
 #include <thread>
 
 namespace {
-
-QString catalogText(std::u16string_view key) {
-    return QString::fromStdU16String(getMessage(getCurrentMessageTable(), key));
-}
-
-void moveTo(QWidget *widget, const PixelRect &place) {
-    widget->setGeometry(place.x, place.y, place.width, place.height);
-}
 
 const char *historyAndImage = "historyandimage";
 
@@ -202,10 +195,7 @@ void FaxHistorySettingsDialog::OnBnClickedOk() {
 
 bool FaxHistorySettingsDialog::confirmDiscard() {
     TRACE_FUNCTION("FaxHistorySettingsDialog::confirmDiscard");
-    QMessageBox box(QMessageBox::Question, catalogText(u"history_setting_confirm_title"),
-                    catalogText(u"history_setting_confirm_text"), QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return confirm(this, u"history_setting_confirm_title", u"history_setting_confirm_text");
 }
 
 // The tool runs on a thread of its own while the dialog goes on painting; input waits until it has ended.
@@ -214,17 +204,18 @@ void FaxHistorySettingsDialog::runOptionTool(const std::u16string &argument) {
     const std::u16string program = FaxHistoryModule::getFaxHistoryOptionSetterPath();
     waiting = true;
     qApp->installEventFilter(this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QEventLoop loop;
     bool started = false;
     std::optional<int> exitCode;
-    std::thread worker([&] {
-        started = shellExecuteAndWait(program, argument, &exitCode);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        QEventLoop loop;
+        std::thread worker([&] {
+            started = shellExecuteAndWait(program, argument, &exitCode);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+    }
     qApp->removeEventFilter(this);
     waiting = false;
     // The dialog goes on either way; the trace says why nothing may have been stored.

@@ -1,16 +1,8 @@
 #include "viewer/widgets/JobListModel.h"
 
-#include "catalog/MessageCatalog.h"
 #include "common/TraceScope.h"
 #include "viewer/FaxHistoryViewData.h"
-
-namespace {
-
-QString catalogText(std::u16string_view key) {
-    return QString::fromStdU16String(getMessage(getCurrentMessageTable(), key));
-}
-
-} // namespace
+#include "viewer/widgets/CatalogText.h"
 
 JobListModel::JobListModel(std::shared_ptr<FaxHistoryViewData> viewData, QObject *parent)
     : QAbstractTableModel(parent), viewData(std::move(viewData)) {}

@@ -5,8 +5,8 @@
 #include "viewer/widgets/CommandEvent.h"
 #include "viewer/widgets/JobListModel.h"
 #include "viewer/widgets/ListHeader.h"
+#include "viewer/widgets/WaitCursor.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -74,11 +74,10 @@ void JobListView::updateView() {
 
 void JobListView::OnColumnClick(int column) {
     TRACE_FUNCTION("JobListView::OnColumnClick");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     viewData->setSortColumn(column);
     setHeaderCaret();
     updateView();
-    QApplication::restoreOverrideCursor();
 }
 
 void JobListView::setHeaderCaret() {

@@ -1,6 +1,5 @@
 #include "viewer/widgets/MainFrame.h"
 
-#include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
 #include "common/SystemInfo.h"
 #include "common/TraceScope.h"
@@ -8,20 +7,21 @@
 #include "viewer/FaxHistoryViewData.h"
 #include "viewer/Help.h"
 #include "viewer/MainFrameLayout.h"
+#include "viewer/widgets/CatalogText.h"
 #include "viewer/widgets/CommandEvent.h"
+#include "viewer/widgets/Confirmation.h"
 #include "viewer/widgets/EditBox.h"
 #include "viewer/widgets/FaxHistoryDetailDialog.h"
 #include "viewer/widgets/FaxHistorySettingsDialog.h"
 #include "viewer/widgets/JobListView.h"
 #include "viewer/widgets/StaticText.h"
+#include "viewer/widgets/WaitCursor.h"
 #include "viewer/widgets/WindowSizing.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMenuBar>
-#include <QMessageBox>
 
 #include <array>
 #include <string_view>
@@ -29,19 +29,6 @@
 namespace {
 
 const QColor backgroundColor{237, 241, 244};
-
-QString catalogText(std::u16string_view key) {
-    return QString::fromStdU16String(getMessage(getCurrentMessageTable(), key));
-}
-
-// The commands that run to completion on the window's thread show the wait cursor meanwhile.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 struct MenuItem {
     int command; // 0: a separator
@@ -55,11 +42,6 @@ constexpr std::array<MenuItem, 5> logItems{{{MainFrame::optionCommand, u"menu_lo
                                             {MainFrame::exitCommand, u"menu_log_exit"}}};
 // The first four of the Log items are for administrators only.
 constexpr size_t administratorLogItems = 4;
-
-void moveTo(QWidget *widget, const PixelRect &place) {
-    if (widget)
-        widget->setGeometry(place.x, place.y, place.width, place.height);
-}
 
 } // namespace
 
@@ -314,10 +296,7 @@ void MainFrame::OnMenuOption() {
 
 void MainFrame::OnMenuDeleteHistory() {
     TRACE_FUNCTION("MainFrame::OnMenuDeleteHistory");
-    QMessageBox box(QMessageBox::Question, catalogText(u"history_delete_confirm_title"),
-                    catalogText(u"history_delete_confirm_text"), QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    if (box.exec() != QMessageBox::Yes)
+    if (!confirm(this, u"history_delete_confirm_title", u"history_delete_confirm_text"))
         return;
     WaitCursor wait;
     viewData->deleteAllHistory();

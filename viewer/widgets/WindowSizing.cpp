@@ -55,3 +55,8 @@ void setMinimumClientSize(QWidget &window, int width, int height) {
     const PixelSize size = widgetSizeFor(window, width, height);
     window.setMinimumSize(size.width, size.height);
 }
+
+void moveTo(QWidget *control, const PixelRect &place) {
+    if (control)
+        control->setGeometry(place.x, place.y, place.width, place.height);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "viewer/DPI.h"
+#include "viewer/PixelRect.h"
 #include "viewer/PixelSize.h"
 
 class QWidget;
@@ -15,3 +16,5 @@ void setClientSize(QWidget &window, int width, int height);
 PixelSize calcWindowSize(const QWidget &window, int width, int height);
 // The window cannot be made smaller than a client area of width x height.
 void setMinimumClientSize(QWidget &window, int width, int height);
+// Places a control of a client area; nothing for a control not yet made.
+void moveTo(QWidget *control, const PixelRect &place);

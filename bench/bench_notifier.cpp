@@ -2,6 +2,7 @@
 // job's row is committed, and the time a forwarding start takes to end. Every iteration also starts a trivial
 // program that opens the same database and inserts one row, so each figure stands beside its baseline of the same
 // run and conditions; the counters and the summary at the end give both medians and their ratio.
+#include "bench/Statistics.h"
 #include "tests/DeviceSimulator.h"
 #include "tests/FaxPrinter.h"
 #include "tests/SessionBus.h"
@@ -28,6 +29,9 @@
 
 namespace {
 
+using benchsupport::mean;
+using benchsupport::median;
+
 using namespace testsupport;
 using Clock = std::chrono::steady_clock;
 
@@ -47,21 +51,6 @@ std::string numbered(const char *prefix, long n) {
     char text[32];
     std::snprintf(text, sizeof text, "%s%ld", prefix, n);
     return text;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double mean(const std::vector<double> &values) {
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return values.empty() ? 0 : sum / values.size();
 }
 
 // Waits for a child's end without polling its state; a child past the limit is killed. Returns its exit code, or

@@ -3,6 +3,7 @@
 // Every iteration also starts the baseline, a minimal Qt program that reads the same rows with bare sqlite3 into a
 // QTableView, to its first paint with rows. Both run in a private Xvfb when it is installed (else offscreen); the
 // counters and the summary give both medians and their ratio.
+#include "bench/Statistics.h"
 #include "common/TraceLog.h"
 #include "platform/TraceSession.h"
 #include "source/FaxHistoryStorage.h"
@@ -31,6 +32,8 @@
 
 namespace {
 
+using benchsupport::median;
+
 using namespace testsupport;
 
 constexpr const char *printer = "Bench Viewer";
@@ -42,14 +45,6 @@ uint64_t nowNs() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The baseline's time line among whatever Qt may have warned about on the same output.

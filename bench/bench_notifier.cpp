@@ -5,11 +5,11 @@
 #include "bench/Statistics.h"
 #include "tests/DeviceSimulator.h"
 #include "tests/FaxPrinter.h"
+#include "tests/JobDocument.h"
 #include "tests/SessionBus.h"
 #include "tests/TestSupport.h"
 
 #include <benchmark/benchmark.h>
-#include <json/json.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -70,28 +70,17 @@ int finish(pid_t pid, int limitMs = processLimitMs) {
 }
 
 std::string addJobDocument(const std::string &trackid, const std::string &address) {
-    Json::Value root;
-    root["version"] = "1.0";
-    root["command"] = "addjob";
-    root["printername"] = printerName;
-    Json::Value &job = root["jobinfo"];
-    job["trackid"] = trackid;
-    job["sendtime"] = "2027/01/01 10:00:00";
-    job["jobname"] = "report-" + trackid + ".pdf";
-    job["userid"] = "u42";
-    job["windowslogonusername"] = "alice";
-    job["ipaddress"] = address;
-    job["coverletterprint"] = "off";
-    job["notification"] = "off";
-    Json::Value destination;
-    destination["destination"] = "+81 3 1234 5678";
-    destination["linetype"] = "g3";
-    destination["to_contact"] = "Contact";
-    destination["to_company"] = "Company";
-    job["destinations"].append(destination);
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, root);
+    const FieldMap job{{"trackid", trackid},
+                       {"sendtime", "2027/01/01 10:00:00"},
+                       {"jobname", "report-" + trackid + ".pdf"},
+                       {"userid", "u42"},
+                       {"windowslogonusername", "alice"},
+                       {"ipaddress", address},
+                       {"coverletterprint", "off"},
+                       {"notification", "off"}};
+    const FieldMap destination{
+        {"destination", "+81 3 1234 5678"}, {"linetype", "g3"}, {"to_contact", "Contact"}, {"to_company", "Company"}};
+    return commandDocument("addjob", printerName, job, {destination});
 }
 
 // One machine per benchmark: a private root with a printer, a session bus with a notification service, a device.

@@ -2,11 +2,11 @@
 #include "source/FTP.h"
 #include "source/FaxHistoryStorage.h"
 #include "tests/DeviceSimulator.h"
+#include "tests/JobDocument.h"
 #include "tests/SessionBus.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <json/json.h>
 #include <sqlite3.h>
 
 #include <array>
@@ -59,24 +59,17 @@ protected:
     static std::string document(const std::string &command, const std::string &trackid, const std::string &user,
                                 const std::string &address, const std::string &notification,
                                 const std::string &printer = printerName) {
-        Json::Value root;
-        root["version"] = "1.0";
-        root["command"] = command;
-        root["printername"] = printer;
-        Json::Value &job = root["jobinfo"];
-        job["trackid"] = trackid;
+        FieldMap job{{"trackid", trackid}};
         if (command == "addjob") {
-            job["sendtime"] = "2027/01/01 10:00:" + trackid;
-            job["jobname"] = "report-" + trackid + ".pdf";
-            job["userid"] = "u42";
-            job["windowslogonusername"] = user;
-            job["ipaddress"] = address;
-            job["coverletterprint"] = "off";
-            job["notification"] = notification;
+            job.insert({{"sendtime", "2027/01/01 10:00:" + trackid},
+                        {"jobname", "report-" + trackid + ".pdf"},
+                        {"userid", "u42"},
+                        {"windowslogonusername", user},
+                        {"ipaddress", address},
+                        {"coverletterprint", "off"},
+                        {"notification", notification}});
         }
-        Json::StreamWriterBuilder writer;
-        writer["indentation"] = "";
-        return Json::writeString(writer, root);
+        return commandDocument(command, printer, job);
     }
 
     pid_t start(const std::vector<std::string> &arguments, const std::vector<std::string> &env = {}) {

@@ -5,12 +5,12 @@
 #include "common/StringUtility.h"
 #include "tests/DeviceSimulator.h"
 #include "tests/FaxPrinter.h"
+#include "tests/JobDocument.h"
 #include "tests/SessionBus.h"
 #include "tests/TestSupport.h"
 #include "tests/XServer.h"
 
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <algorithm>
 #include <cctype>
@@ -55,28 +55,19 @@ std::string userName() {
 
 std::string jobDocument(const std::string &trackid, const std::string &jobname, const std::string &destination,
                         const std::string &address) {
-    Json::Value root;
-    root["version"] = "1.0";
-    root["command"] = "addjob";
-    root["printername"] = printer;
-    Json::Value &job = root["jobinfo"];
-    job["trackid"] = trackid;
-    job["sendtime"] = "2027/01/02 09:30:" + trackid.substr(trackid.size() - 2);
-    job["jobname"] = jobname;
-    job["userid"] = "desk";
-    job["windowslogonusername"] = userName();
-    job["ipaddress"] = address;
-    job["coverletterprint"] = "off";
-    job["notification"] = "off";
-    Json::Value target;
-    target["destination"] = destination;
-    target["linetype"] = "g3";
-    target["to_contact"] = "Accounts";
-    target["to_company"] = "Example Trading";
-    job["destinations"].append(target);
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, root);
+    const FieldMap job{{"trackid", trackid},
+                       {"sendtime", "2027/01/02 09:30:" + trackid.substr(trackid.size() - 2)},
+                       {"jobname", jobname},
+                       {"userid", "desk"},
+                       {"windowslogonusername", userName()},
+                       {"ipaddress", address},
+                       {"coverletterprint", "off"},
+                       {"notification", "off"}};
+    const FieldMap target{{"destination", destination},
+                          {"linetype", "g3"},
+                          {"to_contact", "Accounts"},
+                          {"to_company", "Example Trading"}};
+    return commandDocument("addjob", printer, job, {target});
 }
 
 // A started program, ended by the test if it is still running at the end.

@@ -1,12 +1,12 @@
 #include "platform/NoFollowFolder.h"
 
 #include "platform/DescriptorIo.h"
+#include "platform/TemporaryFile.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -54,21 +54,6 @@ int openChildFolder(int parent, const std::string &name, bool create) {
         fd = ::openat(parent, name.c_str(), folderFlags);
     }
     return fd;
-}
-
-// A new file in the folder under a name nobody else can have chosen.
-int createTemporary(int folder, std::string &name) {
-    std::random_device random;
-    static const char hex[] = "0123456789abcdef";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        name = ".vr500-";
-        for (int i = 0; i < 12; ++i)
-            name += hex[random() & 15];
-        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 
 } // namespace
@@ -172,7 +157,7 @@ template <typename Fill> bool NoFollowFolder::replaceWith(const std::string &nam
         return false;
     }
     std::string temporary;
-    FileDescriptor file(createTemporary(fd_, temporary));
+    FileDescriptor file(createTemporaryFile(fd_, "", 0666, temporary));
     if (!file.valid())
         return false;
     bool ok = fill(file.get()) && ::fsync(file.get()) == 0;

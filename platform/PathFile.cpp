@@ -2,12 +2,12 @@
 
 #include "platform/DescriptorIo.h"
 #include "platform/FileDescriptor.h"
+#include "platform/TemporaryFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,22 +21,6 @@ void applyMode(int fd, const ModeRule &mode) {
     if (!mode || ::fstat(fd, &st) != 0)
         return;
     ::fchmod(fd, static_cast<mode_t>(mode(st.st_uid, st.st_gid)) | (st.st_mode & S_ISGID));
-}
-
-// A new file beside the target, named so no caller's name can meet it.
-int createTemporary(const std::string &folder, mode_t mode, std::string &path) {
-    std::random_device random;
-    static const char hex[] = "0123456789abcdef";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = ".vr500-";
-        for (int i = 0; i < 12; ++i)
-            name += hex[random() & 15];
-        path = folder + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 
 bool moveIntoPlace(const std::string &from, const std::string &to, bool overwrite) {
@@ -55,7 +39,7 @@ bool replaceWith(const std::string &target, mode_t createMode, const ModeRule &n
     const auto slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string temporary;
-    FileDescriptor fd(createTemporary(folder, createMode, temporary));
+    FileDescriptor fd(createTemporaryFile(AT_FDCWD, folder, createMode, temporary));
     if (!fd.valid())
         return false;
     struct stat old {};

@@ -122,6 +122,31 @@ int waitProcess(pid_t pid) {
     return -1;
 }
 
+StartedProgram::StartedProgram(const std::vector<std::string> &argv, const std::string &outputFile,
+                               const std::vector<std::string> &extraEnv)
+    : pid_(spawnProcess(argv, outputFile, extraEnv)) {}
+
+StartedProgram::~StartedProgram() {
+    if (running()) {
+        ::kill(pid_, SIGTERM);
+        waitProcess(pid_);
+    }
+}
+
+bool StartedProgram::running() {
+    if (exitCode_ >= 0)
+        return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_)
+        return true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+}
+
+bool StartedProgram::ends(int limitMs) {
+    return waitUntil([this] { return !running(); }, limitMs);
+}
+
 ProcessResult runProcess(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv) {
     TempDir dir;
     const std::string outPath = dir.path() + "/output";

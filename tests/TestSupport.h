@@ -50,6 +50,27 @@ pid_t spawnProcess(const std::vector<std::string> &argv, const std::string &outp
 // Waits for a child started by spawnProcess; returns its exit code (128 + signal when killed).
 int waitProcess(pid_t pid);
 
+// A program started by spawnProcess, ended with SIGTERM if it still runs when the test is done with it.
+class StartedProgram {
+public:
+    StartedProgram(const std::vector<std::string> &argv, const std::string &outputFile,
+                   const std::vector<std::string> &extraEnv);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram &) = delete;
+    StartedProgram &operator=(const StartedProgram &) = delete;
+
+    bool running();
+    // True when it ended within the limit.
+    bool ends(int limitMs);
+    // Its exit code (128 + signal when killed) once it has ended, -1 before.
+    int exitCode() const { return exitCode_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_;
+    int exitCode_ = -1;
+};
+
 // For tests that run something as another user (root only): argv behind setpriv with that user's uid and gid and
 // no other groups (or the comma-separated supplementary groups given).
 std::vector<std::string> asUser(const std::string &user, const std::vector<std::string> &argv,

@@ -70,41 +70,6 @@ std::string jobDocument(const std::string &trackid, const std::string &jobname, 
     return commandDocument("addjob", printer, job, {target});
 }
 
-// A started program, ended by the test if it is still running at the end.
-class Program {
-public:
-    Program(const std::vector<std::string> &argv, const std::string &log, const std::vector<std::string> &env)
-        : pid_(spawnProcess(argv, log, env)) {}
-    ~Program() {
-        if (running()) {
-            ::kill(pid_, SIGTERM);
-            waitProcess(pid_);
-        }
-    }
-    Program(const Program &) = delete;
-    Program &operator=(const Program &) = delete;
-
-    bool running() {
-        if (exitCode_ >= 0)
-            return false;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) != pid_)
-            return true;
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return false;
-    }
-    // True when it ended within the limit.
-    bool ends(int limitMs) {
-        return waitUntil([this] { return !running(); }, limitMs);
-    }
-    int exitCode() const { return exitCode_; }
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_;
-    int exitCode_ = -1;
-};
-
 class ViewerEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -123,8 +88,8 @@ protected:
 
     // The notifier records the job and watches it to its end.
     void sendThroughNotifier(const std::string &document) {
-        Program notifier({binaryPath("vr500zkn"), document}, files_.path() + "/notifier.log",
-                         {bus_.environment(), "VR500_TIME_SLICE_MS=10"});
+        StartedProgram notifier({binaryPath("vr500zkn"), document}, files_.path() + "/notifier.log",
+                                {bus_.environment(), "VR500_TIME_SLICE_MS=10"});
         ASSERT_TRUE(notifier.ends(60000)) << readWholeFile(files_.path() + "/notifier.log");
         EXPECT_EQ(notifier.exitCode(), 0) << readWholeFile(files_.path() + "/notifier.log");
     }
@@ -142,8 +107,8 @@ protected:
     }
 
     // Started in the test's folder, where its folder picker opens.
-    std::unique_ptr<Program> startViewer(const std::string &name) {
-        return std::make_unique<Program>(
+    std::unique_ptr<StartedProgram> startViewer(const std::string &name) {
+        return std::make_unique<StartedProgram>(
             std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", files_.path(), binaryPath("vr500zkv"),
                                      R"({"version": "1.0", "printername": ")" + std::string(printer) + R"("})"},
             files_.path() + "/" + name + ".log", viewerEnvironment());

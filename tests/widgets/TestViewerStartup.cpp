@@ -3,6 +3,7 @@
 #include "common/StringUtility.h"
 #include "common/SystemInfo.h"
 #include "tests/FaxPrinter.h"
+#include "tests/JobDocument.h"
 #include "tests/TestSupport.h"
 #include "viewer/widgets/FaxHistoryGUIApp.h"
 
@@ -24,53 +25,29 @@ using testsupport::TraceRecordLine;
 using testsupport::TraceSessionProcess;
 
 std::string document(const std::string &printer) {
-    std::string quoted;
-    for (const char c : printer)
-        quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return R"({"version": "1.0", "command": "addjob", "printername": ")" + quoted + R"(", "jobinfo": {}})";
+    return testsupport::commandDocument("addjob", printer, {});
 }
 
 // A started viewer, ended when the test is done with it.
-class Viewer {
+class Viewer : public testsupport::StartedProgram {
 public:
     Viewer(const std::vector<std::string> &arguments, const std::string &log, const std::string &runtime,
-           const std::vector<std::string> &display = {"QT_QPA_PLATFORM=offscreen"}) {
-        std::vector<std::string> argv{testsupport::binaryPath("vr500zkv")};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        // A session's runtime folder, which Qt would otherwise warn about.
-        std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime};
-        env.insert(env.end(), display.begin(), display.end());
-        pid_ = testsupport::spawnProcess(argv, log, env);
-    }
-    ~Viewer() {
-        if (running()) {
-            ::kill(pid_, SIGTERM);
-            testsupport::waitProcess(pid_);
-        }
-    }
-    Viewer(const Viewer &) = delete;
-    Viewer &operator=(const Viewer &) = delete;
-
-    bool running() {
-        if (ended_)
-            return false;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) != pid_)
-            return true;
-        ended_ = true;
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return false;
-    }
-    int exitCode() const { return exitCode_; }
-    bool endsSoon() {
-        return testsupport::waitUntil([this] { return !running(); }, 10000);
-    }
-    pid_t pid() const { return pid_; }
+           const std::vector<std::string> &display = {"QT_QPA_PLATFORM=offscreen"})
+        : StartedProgram(command(arguments), log, environment(runtime, display)) {}
+    bool endsSoon() { return ends(10000); }
 
 private:
-    pid_t pid_;
-    bool ended_ = false;
-    int exitCode_ = -1;
+    static std::vector<std::string> command(const std::vector<std::string> &arguments) {
+        std::vector<std::string> argv{testsupport::binaryPath("vr500zkv")};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    }
+    // A session's runtime folder, which Qt would otherwise warn about.
+    static std::vector<std::string> environment(const std::string &runtime, const std::vector<std::string> &display) {
+        std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime};
+        env.insert(env.end(), display.begin(), display.end());
+        return env;
+    }
 };
 
 class ViewerStartupTest : public ::testing::Test {

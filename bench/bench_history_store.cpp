@@ -368,12 +368,12 @@ void BM_GetHistory(benchmark::State &state) {
         const auto storeStart = Clock::now();
         const auto jobs = twins.storage->getHistory("", "");
         const double storeTime = secondsSince(storeStart);
-        if (jobs.size() != 10000)
+        if (!jobs || jobs->size() != 10000)
             state.SkipWithError("getHistory lost jobs");
         const auto plainStart = Clock::now();
         const auto plainJobs = twins.plain->readJobs();
         plainSeconds += secondsSince(plainStart);
-        if (plainJobs.size() != jobs.size() || plainJobs.front().destinations != jobs.front().destinations)
+        if (plainJobs.size() != jobs->size() || plainJobs.front().destinations != jobs->front().destinations)
             state.SkipWithError("the baseline read something else");
         const auto flatStart = Clock::now();
         benchmark::DoNotOptimize(twins.plain->readAll());

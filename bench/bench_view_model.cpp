@@ -98,7 +98,7 @@ void report(benchmark::State &state, const Times &times) {
 // the view model does.
 struct FlatColumns {
     explicit FlatColumns(FaxHistoryStorage &storage) {
-        for (const JobInfo &job : storage.getHistory("", "")) {
+        for (const JobInfo &job : storage.getHistory("", "").value()) {
             jobnames.push_back(fromUtf8(job.jobinfo.at("jobname")));
             sendtimes.push_back(fromUtf8(job.jobinfo.at("sendtime")));
         }
@@ -154,7 +154,7 @@ void BM_FullLoad(benchmark::State &state) {
                 benchmark::DoNotOptimize(shared.view->getHistory().size());
                 viewTime = secondsSince(start);
             } else {
-                benchmark::DoNotOptimize(shared.storage->getHistory("", "").size());
+                benchmark::DoNotOptimize(shared.storage->getHistory("", "")->size());
                 baselineTime = secondsSince(start);
             }
         }

@@ -56,9 +56,10 @@ bool FaxHistory::updateJob(const std::string &trackid, JobInfoChangeCallback cal
     if (trackid.empty())
         return false;
     try {
-        const std::vector<JobInfo> stored = storage->getHistory(std::string(fhc::trackid), trackid);
-        if (stored.size() != 1)
+        const auto read = storage->getHistory(std::string(fhc::trackid), trackid);
+        if (!read || read->size() != 1)
             return false;
+        const std::vector<JobInfo> &stored = *read;
         if (jobs.count(trackid) != 0)
             return true;
         const FieldMap &fields = stored.front().jobinfo;
@@ -91,13 +92,17 @@ void FaxHistory::watch(const std::string &trackid, const JobInfo &jobInfo, JobIn
     placed->second.recieveJobInfoChange(std::move(callback));
 }
 
-std::vector<JobInfo> FaxHistory::getHistory(const std::string &key) {
+std::optional<std::vector<JobInfo>> FaxHistory::getHistory(const std::string &userName) {
     TRACE_FUNCTION("FaxHistory::getHistory");
-    if (key.empty())
-        return {};
-    if (key == "all")
-        return storage->getHistory({}, {});
-    return storage->getHistory(std::string(fhc::windowslogonusername), key);
+    // An empty value would select every stored job.
+    if (userName.empty())
+        return std::vector<JobInfo>();
+    return storage->getHistory(std::string(fhc::windowslogonusername), userName);
+}
+
+std::optional<std::vector<JobInfo>> FaxHistory::getAllHistory() {
+    TRACE_FUNCTION("FaxHistory::getAllHistory");
+    return storage->getHistory({}, {});
 }
 
 bool FaxHistory::deleteHistory() {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ public:
     bool updateJob(const std::string &trackid, JobInfoChangeCallback callback);
     bool existActiveJob() const;
 
-    // Every stored job for the key "all", the jobs of that Windows logon name for any other key, none for "".
-    std::vector<JobInfo> getHistory(const std::string &key);
+    // The jobs of that Windows logon name; none for "". No list when the history cannot be read.
+    std::optional<std::vector<JobInfo>> getHistory(const std::string &userName);
+    // Every stored job, of every user; no list when the history cannot be read.
+    std::optional<std::vector<JobInfo>> getAllHistory();
     // Stops the watched jobs, then deletes every stored job and its image; true when the deletion was committed.
     bool deleteHistory();
     // Prunes the history to the number of jobs the options keep.

@@ -233,23 +233,29 @@ bool FaxHistoryStorage::updateJob(const std::string &trackid, const FieldMap &ch
     return query && database && database->exec(*query);
 }
 
-std::vector<JobInfo> FaxHistoryStorage::getHistory(const std::string &column, const std::string &value) {
+std::optional<std::vector<JobInfo>> FaxHistoryStorage::getHistory(const std::string &column,
+                                                                  const std::string &value) {
     TRACE_FUNCTION("FaxHistoryStorage::getHistory");
     std::string condition;
     if (!column.empty() && !value.empty()) {
-        if (!isSharedColumn(column))
-            return {};
+        if (!isSharedColumn(column)) {
+            TRACE_ERROR_IN("FaxHistoryStorage::getHistory", "The column is not one of both tables.");
+            return std::nullopt;
+        }
         condition = " WHERE " + column + "=" + quoted(value);
     }
-    if (!database || !database->begin())
-        return {};
+    if (!database || !database->begin()) {
+        TRACE_ERROR_IN("FaxHistoryStorage::getHistory", "The history's write lock could not be had.");
+        return std::nullopt;
+    }
     SQLite3Wrapper::RowList jobs;
     SQLite3Wrapper::KeyedRows destinations;
     if (!database->getTable("SELECT * FROM " + std::string(jobHistoryTable) + condition + ";", jobs) ||
         !database->getHashMap("SELECT * FROM " + std::string(destinationTable) + condition + ";",
                               std::string(fhc::trackid), destinations)) {
+        TRACE_ERROR_IN("FaxHistoryStorage::getHistory", "The history could not be read.");
         database->rollback();
-        return {};
+        return std::nullopt;
     }
     database->commit();
 

@@ -29,8 +29,9 @@ public:
     bool addJob(const JobInfo &job);
     // True when the update statement ran, also when no row has the track id.
     bool updateJob(const std::string &trackid, const FieldMap &changes);
-    // Every job when column or value is empty; otherwise the jobs whose column holds value. Empty on failure.
-    std::vector<JobInfo> getHistory(const std::string &column, const std::string &value);
+    // Every job when column or value is empty; otherwise the jobs whose column holds value. No list when the
+    // history cannot be read or the column is not one of both tables.
+    std::optional<std::vector<JobInfo>> getHistory(const std::string &column, const std::string &value);
     // True when jobs beyond the number to keep were deleted.
     bool deleteOld();
     bool updateOption();

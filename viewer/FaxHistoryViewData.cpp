@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t notifierWaitMs = 10000;
-constexpr std::string_view allUsersKey = "all";
 constexpr std::string_view updateDocumentVersion = "1.0";
 constexpr std::u16string_view previewOption = u" readonly";
 constexpr std::string_view imageFolderName = "image/";
@@ -365,7 +364,7 @@ void FaxHistoryViewData::loadHistory() {
     jobs_.clear();
     try {
         if (history_)
-            jobs_ = history_->getHistory(historyKey());
+            jobs_ = readHistory().value_or(std::vector<JobInfo>());
     } catch (...) {
         // No row of the last load may stand for a job any more.
         displayRows_.clear();
@@ -477,7 +476,10 @@ void FaxHistoryViewData::indexColumns(size_t row) {
     }
 }
 
-std::string FaxHistoryViewData::historyKey() const {
-    TRACE_FUNCTION("FaxHistoryViewData::historyKey");
-    return isAdministrator() ? std::string(allUsersKey) : toUtf8(getProcessUserName());
+std::optional<std::vector<JobInfo>> FaxHistoryViewData::readHistory() const {
+    TRACE_FUNCTION("FaxHistoryViewData::readHistory");
+    // Only an administrator reads every job: no user name stands for all of them.
+    if (isAdministrator())
+        return history_->getAllHistory();
+    return history_->getHistory(toUtf8(getProcessUserName()));
 }

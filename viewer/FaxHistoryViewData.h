@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +88,8 @@ private:
     void filterAndSort();
     // Compares two rows, given by their index in displayRows_, by the sort column.
     bool compareRows(uint32_t a, uint32_t b) const;
-    std::string historyKey() const;
+    // Every job for an administrator, the process user's own otherwise; no list when the read failed.
+    std::optional<std::vector<JobInfo>> readHistory() const;
 
     std::string printerName_;
     std::shared_ptr<FaxHistory> history_;

@@ -59,7 +59,7 @@ int recover(const std::string &printer, const std::string &trackid) {
     std::string integrity = "none";
     reader.open(FaxHistoryStorage::getSaveFolderPath(printer) + "FAXHistory.qdb");
     reader.getScalar("PRAGMA integrity_check;", integrity);
-    std::printf("jobs %zu integrity %s\n", storage->getHistory("", "").size(), integrity.c_str());
+    std::printf("jobs %zu integrity %s\n", storage->getHistory("", "").value().size(), integrity.c_str());
     return stored ? 0 : 1;
 }
 

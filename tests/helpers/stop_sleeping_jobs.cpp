@@ -19,7 +19,7 @@ std::string trackidOf(int n) {
 
 // The first reading is stored just before the poller goes to sleep; a stop in between ends the sleep as well.
 bool storedFirstReading(FaxHistoryStorage &storage, const std::string &trackid) {
-    const auto jobs = storage.getHistory("trackid", trackid);
+    const auto jobs = storage.getHistory("trackid", trackid).value_or(std::vector<JobInfo>());
     return jobs.size() == 1 && jobs.front().jobinfo.count("statusdetail") &&
            jobs.front().jobinfo.at("statusdetail") == "fax_wait_unreachable";
 }

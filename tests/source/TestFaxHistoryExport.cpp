@@ -280,16 +280,16 @@ TEST_F(HistoryExportTest, UnwritableCsvGivesFalseAndNoImageCopies) {
     EXPECT_FALSE(fs::exists(root.path() + "/missing folder"));
 }
 
-TEST_F(HistoryExportTest, GetHistorySelectsAllOnlyForTheExactKey) {
+TEST_F(HistoryExportTest, EveryJobComesOnlyFromTheCallWithoutAUserName) {
     storeFixtureJobs();
     std::unique_ptr<FaxHistory> history = FaxHistoryFactory::create(printer);
     ASSERT_TRUE(history);
-    EXPECT_EQ(history->getHistory("all").size(), 3u);
-    EXPECT_EQ(history->getHistory("alice").size(), 1u);
-    EXPECT_EQ(history->getHistory("alice").at(0).destinations.size(), 2u);
-    EXPECT_EQ(history->getHistory("All").size(), 0u);
-    EXPECT_EQ(history->getHistory("all ").size(), 0u);
-    EXPECT_EQ(history->getHistory("").size(), 0u);
+    EXPECT_EQ(history->getAllHistory().value().size(), 3u);
+    EXPECT_EQ(history->getHistory("alice").value().size(), 1u);
+    EXPECT_EQ(history->getHistory("alice").value().at(0).destinations.size(), 2u);
+    // A user's own name is always a user name, "all" too.
+    for (const char *name : {"all", "All", "all ", "", "*"})
+        EXPECT_EQ(history->getHistory(name).value().size(), 0u) << name;
 }
 
 TEST_F(HistoryExportTest, DeleteAllTakesRowsAndOnlyLowerCaseTifImagesReachedWithoutALink) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
@@ -159,7 +160,7 @@ TEST_F(FaxHistoryStorageTest, CreateMakesAFolderAndFileEveryUserCanWriteAndIsIde
     auto second = FaxHistoryStorage::create(printer);
     ASSERT_TRUE(second);
     EXPECT_EQ(RawDatabase(databasePath()).column(schemaQuery), schema);
-    const auto jobs = second->getHistory("", "");
+    const auto jobs = second->getHistory("", "").value();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].destinations.size(), 2u);
 }
@@ -227,7 +228,7 @@ TEST_F(FaxHistoryStorageTest, SaveOptionsDecideWhatIsKept) {
         SCOPED_TRACE(std::string(c.savenum) + " " + c.savecontents + (c.jobNamesImage ? " with image" : ""));
         EXPECT_TRUE(storage->addJob(job));
         EXPECT_EQ(fs::exists(image), c.imageKept || !c.jobNamesImage);
-        const auto stored = storage->getHistory("trackid", trackid);
+        const auto stored = storage->getHistory("trackid", trackid).value();
         ASSERT_EQ(stored.size(), c.rowStored ? 1u : 0u);
         if (!c.rowStored)
             continue;
@@ -283,7 +284,7 @@ TEST_F(FaxHistoryStorageTest, RefusedJobsStoreNothing) {
         EXPECT_EQ(count("jobHistory"), "1") << c.name;
         EXPECT_EQ(count("Destination"), "2") << c.name;
     }
-    const auto jobs = storage->getHistory("", "");
+    const auto jobs = storage->getHistory("", "").value();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].jobinfo.at("windowslogonusername"), "alice");
     EXPECT_EQ(jobs[0].jobinfo.at("sendtime"), "20240101000000");
@@ -298,7 +299,7 @@ TEST_F(FaxHistoryStorageTest, DestinationsBelongToTheirJobAndKeepTheirOrder) {
     job.destinations[1]["windowslogonusername"] = "bob";
     ASSERT_TRUE(storage->addJob(job));
 
-    const auto mine = storage->getHistory("trackid", "MINE");
+    const auto mine = storage->getHistory("trackid", "MINE").value();
     ASSERT_EQ(mine.size(), 1u);
     ASSERT_EQ(mine[0].destinations.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
@@ -308,7 +309,7 @@ TEST_F(FaxHistoryStorageTest, DestinationsBelongToTheirJobAndKeepTheirOrder) {
         EXPECT_EQ(row.at("windowslogonusername"), "alice");
         EXPECT_FALSE(row.at("id").empty());
     }
-    const auto bobs = storage->getHistory("windowslogonusername", "bob");
+    const auto bobs = storage->getHistory("windowslogonusername", "bob").value();
     ASSERT_EQ(bobs.size(), 1u);
     EXPECT_EQ(bobs[0].jobinfo.at("trackid"), "OTHER");
     EXPECT_EQ(bobs[0].destinations.size(), 1u);
@@ -326,7 +327,7 @@ TEST_F(FaxHistoryStorageTest, ValuesWithQuotesAndNonAsciiTextRoundTrip) {
 
     for (const auto &[column, value] :
          {std::pair<std::string, std::string>{"trackid", trackid}, {"windowslogonusername", user}}) {
-        const auto jobs = storage->getHistory(column, value);
+        const auto jobs = storage->getHistory(column, value).value();
         ASSERT_EQ(jobs.size(), 1u) << column;
         EXPECT_EQ(jobs[0].jobinfo.at("trackid"), trackid);
         EXPECT_EQ(jobs[0].jobinfo.at("jobname"), job.jobinfo.at("jobname"));
@@ -337,7 +338,7 @@ TEST_F(FaxHistoryStorageTest, ValuesWithQuotesAndNonAsciiTextRoundTrip) {
     }
 
     ASSERT_TRUE(storage->updateJob(trackid, {{"status", "error"}, {"statusdetail", "l'erreur ‘x’"}}));
-    const auto updated = storage->getHistory("trackid", trackid);
+    const auto updated = storage->getHistory("trackid", trackid).value();
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(updated[0].jobinfo.at("statusdetail"), "l'erreur ‘x’");
 }
@@ -356,16 +357,16 @@ TEST_F(FaxHistoryStorageTest, UpdateJobWritesOnlyTheGivenColumnsOfOneJob) {
     EXPECT_FALSE(storage->updateJob("A", {{"status = 'error' WHERE 1 --", "x"}}));
     EXPECT_FALSE(storage->updateJob("A", {}));
 
-    const auto a = storage->getHistory("trackid", "A");
+    const auto a = storage->getHistory("trackid", "A").value();
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].jobinfo.at("status"), "success");
     EXPECT_EQ(a[0].jobinfo.at("statusdetail"), "fax_send_complete");
     EXPECT_EQ(a[0].jobinfo.at("pagenumber"), "3");
     EXPECT_EQ(a[0].jobinfo.at("jobname"), "report.pdf");
-    const auto b = storage->getHistory("trackid", "B");
+    const auto b = storage->getHistory("trackid", "B").value();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].jobinfo.at("status"), "");
-    EXPECT_EQ(storage->getHistory("", "").size(), 2u);
+    EXPECT_EQ(storage->getHistory("", "").value().size(), 2u);
 }
 
 TEST_F(FaxHistoryStorageTest, GetHistorySelectsByColumnAndValue) {
@@ -376,7 +377,7 @@ TEST_F(FaxHistoryStorageTest, GetHistorySelectsByColumnAndValue) {
     struct Case {
         const char *column;
         const char *value;
-        size_t jobs;
+        std::optional<size_t> jobs; // no list: the read is refused
         size_t destinations;
     };
     const Case cases[] = {
@@ -388,17 +389,30 @@ TEST_F(FaxHistoryStorageTest, GetHistorySelectsByColumnAndValue) {
         {"trackid", "C", 1, 3},
         {"trackid", "missing", 0, 0},
         {"status", "", 3, 6},
-        {"jobname", "report.pdf", 0, 0}, // not a column of both tables
-        {"1=1 OR trackid", "x", 0, 0},   // no column at all
+        {"jobname", "report.pdf", std::nullopt, 0}, // not a column of both tables
+        {"1=1 OR trackid", "x", std::nullopt, 0},   // no column at all
     };
     for (const auto &c : cases) {
         const auto jobs = storage->getHistory(c.column, c.value);
+        ASSERT_EQ(jobs.has_value(), c.jobs.has_value()) << c.column << "=" << c.value;
+        if (!jobs)
+            continue;
         size_t destinations = 0;
-        for (const auto &job : jobs)
+        for (const auto &job : *jobs)
             destinations += job.destinations.size();
-        EXPECT_EQ(jobs.size(), c.jobs) << c.column << "=" << c.value;
+        EXPECT_EQ(jobs->size(), *c.jobs) << c.column << "=" << c.value;
         EXPECT_EQ(destinations, c.destinations) << c.column << "=" << c.value;
     }
+}
+
+TEST_F(FaxHistoryStorageTest, AHistoryThatCannotBeReadGivesNoListNotAnEmptyOne) {
+    auto storage = open();
+    ASSERT_TRUE(storage->addJob(makeJob("A", "20240101000000")));
+    EXPECT_EQ(storage->getHistory("", "").value().size(), 1u);
+    // Another program broke the file's schema: the read fails, it does not find "no jobs".
+    ASSERT_TRUE(RawDatabase(databasePath()).exec("DROP TABLE Destination;"));
+    EXPECT_FALSE(storage->getHistory("", "").has_value());
+    EXPECT_FALSE(storage->getHistory("trackid", "A").has_value());
 }
 
 TEST_F(FaxHistoryStorageTest, PruningKeepsTheNewestSendTimesAndTakesDestinationsAndImages) {
@@ -421,7 +435,7 @@ TEST_F(FaxHistoryStorageTest, PruningKeepsTheNewestSendTimesAndTakesDestinations
     ASSERT_TRUE(storage->addJob(newest));
     EXPECT_EQ(count("jobHistory"), "50");
     EXPECT_EQ(count("Destination"), "100");
-    EXPECT_TRUE(storage->getHistory("trackid", "J10").empty());
+    EXPECT_TRUE(storage->getHistory("trackid", "J10").value().empty());
     RawDatabase raw(databasePath());
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM Destination WHERE trackid='J10'"), "0");
     EXPECT_FALSE(fs::exists(folder + "image/J10.tif"));
@@ -431,7 +445,7 @@ TEST_F(FaxHistoryStorageTest, PruningKeepsTheNewestSendTimesAndTakesDestinations
     // The viewer lowers the limit and prunes at once.
     setOptions("2", "historyandimage");
     EXPECT_TRUE(storage->deleteOld());
-    const auto left = storage->getHistory("", "");
+    const auto left = storage->getHistory("", "").value();
     ASSERT_EQ(left.size(), 2u);
     std::set<std::string> ids = {left[0].jobinfo.at("trackid"), left[1].jobinfo.at("trackid")};
     EXPECT_EQ(ids, (std::set<std::string>{"J59", "J99"}));
@@ -494,7 +508,7 @@ TEST_F(RefusedCommitTest, PruneWhoseCommitFailsKeepsRowsAndImages) {
     ASSERT_TRUE(storage->addJob(makeJob("NEW", "20240102000000")));
 
     EXPECT_TRUE(fs::exists(image));
-    EXPECT_EQ(storage->getHistory("", "").size(), 2u);
+    EXPECT_EQ(storage->getHistory("", "").value().size(), 2u);
     EXPECT_FALSE(storage->deleteOld());
     EXPECT_TRUE(fs::exists(image));
     EXPECT_TRUE(RawDatabase(databasePath()).writeLockFree());
@@ -573,7 +587,7 @@ TEST_F(FaxHistoryStorageTest, TwoProcessesWritingAtOnceLoseNothing) {
                          "d.windowslogonusername = j.windowslogonusername"),
               std::to_string(4 * jobsPerWriter));
     auto storage = open();
-    const auto jobs = storage->getHistory("", "");
+    const auto jobs = storage->getHistory("", "").value();
     ASSERT_EQ(jobs.size(), static_cast<size_t>(2 * jobsPerWriter));
     for (const auto &job : jobs)
         ASSERT_EQ(job.destinations.size(), 2u) << job.jobinfo.at("trackid");

@@ -98,7 +98,8 @@ void report(benchmark::State &state, const Times &times) {
 // the view model does.
 struct FlatColumns {
     explicit FlatColumns(FaxHistoryStorage &storage) {
-        for (const JobInfo &job : storage.getHistory("", "").value()) {
+        const std::vector<JobInfo> jobs = storage.getHistory("", "").value();
+        for (const JobInfo &job : jobs) {
             jobnames.push_back(fromUtf8(job.jobinfo.at("jobname")));
             sendtimes.push_back(fromUtf8(job.jobinfo.at("sendtime")));
         }

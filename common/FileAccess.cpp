@@ -62,13 +62,22 @@ DescriptorPtr descriptorFor(const AccessRules *rules) {
     return DescriptorPtr(rules ? createSecurityDescriptor(*rules) : nullptr);
 }
 
-// The bits the descriptor gives a new file or folder; without one the default under the umask.
-platform::ModeRule modeRuleOf(const SecurityDescriptor *descriptor, bool folder) {
+// The mode the descriptor gives a new file or folder, with the fax users' group where it allows everyone; without
+// a descriptor the default under the umask.
+platform::ModeRule modeRuleOf(const SecurityDescriptor *descriptor, bool folder, const platform::SharedAccess &access) {
     if (!descriptor)
         return {};
-    return [descriptor, folder](uint32_t owner, uint32_t group) {
-        return permissionBits(*descriptor, folder, owner, group);
+    return [descriptor, folder, access](uint32_t owner, uint32_t group) {
+        platform::NewMode mode{permissionBits(*descriptor, folder, owner, group, access), std::nullopt};
+        if (allowsEveryone(*descriptor) && access.group() == platform::SharedAccess::Group::found)
+            mode.group = access.groupId();
+        return mode;
     };
+}
+
+// A place shared with the fax users is not made while their group cannot be looked up: it would get no group.
+bool mayMake(const SecurityDescriptor *descriptor, const platform::SharedAccess &access) {
+    return !descriptor || !allowsEveryone(*descriptor) || access.group() != platform::SharedAccess::Group::unreadable;
 }
 
 // Walks one folder under its own lock, depth first; symbolic links are never followed below the given folder, and
@@ -103,7 +112,7 @@ platform::NamedLock createGlobalMutex(const std::u16string &name) {
         const std::string narrow = toUtf8(name);
         if (narrow.empty() && !name.empty())
             return {};
-        // Lock files are open to every user (mode 0666), as the everyone full-access rule asks.
+        // Lock files are shared with the fax users, as the everyone full-access rule asks.
         return platform::NamedLock::open("Global\\" + narrow);
     } catch (...) {
         return {};
@@ -140,7 +149,10 @@ bool writeFile(const std::u16string &path, const std::string &bytes, const Acces
         if (hasFolder)
             createDirectories(folder);
         const DescriptorPtr descriptor = descriptorFor(rules);
-        return platform::replaceFile(toUtf8(path), bytes, modeRuleOf(descriptor.get(), false));
+        const platform::SharedAccess access = platform::SharedAccess::machine();
+        if (!mayMake(descriptor.get(), access))
+            return false;
+        return platform::replaceFile(toUtf8(path), bytes, modeRuleOf(descriptor.get(), false, access));
     });
 }
 
@@ -182,6 +194,7 @@ bool createDirectories(const std::u16string &path, const AccessRules *rules) {
     return underLock(path, true, [&] {
         if (platform::isFolderPath(toUtf8(path)))
             return true;
+        const platform::SharedAccess access = platform::SharedAccess::machine();
         std::u16string prefix;
         for (const std::u16string &piece : split(path, u"/", true)) {
             prefix += piece + u'/';
@@ -190,7 +203,9 @@ bool createDirectories(const std::u16string &path, const AccessRules *rules) {
                 continue;
             // Each new folder gets a descriptor of its own, as the rules are applied folder by folder.
             const DescriptorPtr descriptor = descriptorFor(rules);
-            platform::makeFolder(folder, modeRuleOf(descriptor.get(), true));
+            if (!mayMake(descriptor.get(), access))
+                break;
+            platform::makeFolder(folder, modeRuleOf(descriptor.get(), true, access));
         }
         return true;
     });

@@ -79,12 +79,17 @@ uint32_t classBits(uint32_t mask, bool folder, bool allow) {
     return bits;
 }
 
+bool isEveryone(const Sid &sid) {
+    return sid.authority == SECURITY_WORLD_SID_AUTHORITY && sid.subAuthorities.size() == 1 &&
+           sid.subAuthorities[0] == 0;
+}
+
 // Owner, group and others as a mask of the classes (4, 2, 1) a SID speaks for; administrators and the local system
 // need none, as root passes every check.
-int classesOf(const Sid &sid, uint32_t owner, uint32_t group) {
+int classesOf(const Sid &sid, uint32_t owner, uint32_t group, const platform::SharedAccess &access) {
     const auto one = [&](uint32_t rid) { return sid.subAuthorities.size() == 1 && sid.subAuthorities[0] == rid; };
-    if (sid.authority == SECURITY_WORLD_SID_AUTHORITY && one(0))
-        return 7;
+    if (isEveryone(sid))
+        return access.everyoneClasses();
     if (sid.authority == SECURITY_CREATOR_SID_AUTHORITY && one(0))
         return 4;
     if (sid.authority == unixAuthority && sid.subAuthorities.size() == 2) {
@@ -163,13 +168,14 @@ std::unique_ptr<Sid> getAccountSid(const std::u16string &accountName) {
 }
 
 // A denied bit stays cleared whatever allows it, as the deny entries are checked first.
-uint32_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uint32_t owner, uint32_t group) {
+uint32_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uint32_t owner, uint32_t group,
+                        const platform::SharedAccess &access) {
     if (!descriptor.daclPresent || !descriptor.dacl)
         return folder ? 0777 : 0666;
     uint32_t allowed = 0;
     uint32_t denied = 0;
     for (const Ace &ace : descriptor.dacl->entries) {
-        const int classes = classesOf(ace.sid, owner, group);
+        const int classes = classesOf(ace.sid, owner, group, access);
         const bool allow = ace.type != ACCESS_DENIED_ACE_TYPE;
         const uint32_t bits = classBits(ace.mask, folder, allow);
         uint32_t spread = 0;
@@ -179,5 +185,17 @@ uint32_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uint3
         }
         (allow ? allowed : denied) |= spread;
     }
-    return allowed & ~denied;
+    const bool groupFolder =
+        folder && allowsEveryone(descriptor) && access.group() == platform::SharedAccess::Group::found;
+    return (allowed & ~denied) | (groupFolder ? 02000u : 0u);
+}
+
+bool allowsEveryone(const SecurityDescriptor &descriptor) {
+    if (!descriptor.daclPresent || !descriptor.dacl)
+        return false;
+    for (const Ace &ace : descriptor.dacl->entries) {
+        if (ace.type != ACCESS_DENIED_ACE_TYPE && isEveryone(ace.sid) && ace.mask != 0)
+            return true;
+    }
+    return false;
 }

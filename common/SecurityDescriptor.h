@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/AccessRule.h"
+#include "platform/SharedAccess.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,5 +51,10 @@ void freeSecurityDescriptor(SecurityDescriptor *descriptor);
 // The SID of a local user (S-1-22-1-uid) or group (S-1-22-2-gid); none for an unknown name.
 std::unique_ptr<Sid> getAccountSid(const std::u16string &accountName);
 
-// The permission bits a descriptor stands for on a new file or folder of that owner and group.
-uint32_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uint32_t owner, uint32_t group);
+// The permission bits a descriptor stands for on a new file or folder of that owner and group. An everyone rule
+// reaches the classes that the shared access gives it; a folder it allows gets the set-gid bit while the fax users'
+// group exists, so what is made inside gets the group too.
+uint32_t permissionBits(const SecurityDescriptor &descriptor, bool folder, uint32_t owner, uint32_t group,
+                        const platform::SharedAccess &access);
+// Whether the descriptor allows everyone anything: the place is then shared with the fax users' group.
+bool allowsEveryone(const SecurityDescriptor &descriptor);

@@ -1,6 +1,7 @@
 #include "common/SystemInfo.h"
 
 #include "common/StringUtility.h"
+#include "platform/AccessSettings.h"
 #include "platform/MachinePaths.h"
 #include "platform/Process.h"
 #include "platform/UserAccount.h"
@@ -50,7 +51,8 @@ uint32_t waitResultOf(platform::WaitOutcome outcome) {
 std::u16string SystemInfo::getCommonAppDataPath() {
     try {
         std::string path = platform::commonAppDataFolder();
-        if (!platform::ensureSharedFolder(path))
+        // The installer may have placed it elsewhere and linked it.
+        if (!platform::ensureUsersFolder(path, platform::SharedAccess::machine(), false, true))
             return {};
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
@@ -87,7 +89,7 @@ std::u16string getProcessUserName() {
 
 bool isAdministrator() {
     try {
-        return platform::effectiveUserIsRoot() || platform::inAnyGroup(platform::administratorGroupNames());
+        return platform::effectiveUserIsRoot() || platform::inAnyGroup(platform::AccessSettings::machine().adminGroups);
     } catch (...) {
         return false;
     }

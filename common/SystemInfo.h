@@ -26,8 +26,8 @@ public:
 
 // The account name of the process's (effective) user; empty when the user database does not know it.
 std::u16string getProcessUserName();
-// Root, or a member (by any of the process's groups) of an administrators group: "sudo" and "wheel", or the
-// comma-separated list in VR500_ADMIN_GROUPS.
+// Root, or a member (by any of the process's groups) of an administrators group: "admin_groups" of the machine's
+// access settings ("sudo" and "wheel" by default), never the caller's environment.
 bool isAdministrator();
 // Wraps a path holding a blank in double quotes (dropping the quotes inside); false only for an empty path.
 bool quotePath(const std::u16string &path, std::u16string &quoted);

@@ -4,6 +4,7 @@
 #include "common/TraceScope.h"
 #include "platform/WindowsCommandLine.h"
 #include "source/CommandLine.h"
+#include "source/FaxUserCheck.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -15,6 +16,8 @@ bool FaxStatusApp::InitInstance() {
     registerTraceProvider();
     TRACE_FUNCTION("FaxStatusApp::InitInstance");
     try {
+        if (!mayUseSharedPlaces("FaxStatusApp::InitInstance"))
+            return false;
         const std::string document = CommandLine::getJson(u"");
         if (document.empty())
             return false;

@@ -1,10 +1,13 @@
 #include "platform/MachinePaths.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +20,12 @@ std::string underRoot(const char *relative, const char *installed) {
     return root.empty() ? std::string(installed) : root + "/" + relative;
 }
 
-bool makeFolder(const std::string &path, mode_t mode);
+constexpr std::string_view installedRuntimeFolder = "/dev/shm/vr500";
 
-// Creates every missing parent with mode 0755, except the shared object folder, which the trace and per-user
-// folders sit in by default: it must be open to every user like /tmp.
+bool makeFolder(const std::string &path, mode_t mode, const SharedAccess *access = nullptr);
+
+// Creates every missing parent with mode 0755, except the installed runtime folder, which the trace and per-user
+// folders sit in: it must be open to every user like /tmp.
 bool makeParents(const std::string &path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0)
@@ -31,21 +36,22 @@ bool makeParents(const std::string &path) {
         return S_ISDIR(st.st_mode);
     if (!makeParents(parent))
         return false;
-    if (parent == kernelObjectFolder())
+    if (rootFolder().empty() && parent == installedRuntimeFolder)
         return makeFolder(parent, 01777);
     return ::mkdir(parent.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-// Made under a temporary name and renamed into place once its mode is set (the umask must not narrow it), so a
-// concurrent caller never sees the folder with the wrong mode.
-bool makeFolder(const std::string &path, mode_t mode) {
+// Made under a temporary name and renamed into place once its mode (and with access, its group) is set, so a
+// concurrent caller never sees the folder with the wrong mode; the umask must not narrow it.
+bool makeFolder(const std::string &path, mode_t mode, const SharedAccess *access) {
     if (!makeParents(path))
         return false;
     std::string temporary = path + ".XXXXXX";
     if (!::mkdtemp(temporary.data()))
         return false;
-    if (::chmod(temporary.c_str(), mode) == 0 &&
-        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    const FileDescriptor fd(::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const bool shared = fd.valid() && (access ? access->share(fd.get(), mode) : ::fchmod(fd.get(), mode) == 0);
+    if (shared && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     const bool madeByAnother = errno == EEXIST;
     ::rmdir(temporary.c_str());
@@ -77,20 +83,25 @@ std::string printerStoreFolder() {
 std::string commonAppDataFolder() {
     return underRoot("ProgramData", "/var/lib/vr500/ProgramData");
 }
+std::string runtimeFolder() {
+    const std::string root = rootFolder();
+    return root.empty() ? std::string(installedRuntimeFolder) : root;
+}
 std::string kernelObjectFolder() {
-    return underRoot("objects", "/dev/shm/vr500");
+    return runtimeFolder() + "/objects";
 }
 std::string notifierSettingsFile() {
     return underRoot("etc/notifier.json", "/etc/vr500/notifier.json");
 }
+std::string accessSettingsFile() {
+    return underRoot("etc/access.json", "/etc/vr500/access.json");
+}
 std::string traceFolder() {
-    return underRoot("trace", "/dev/shm/vr500/trace");
+    return runtimeFolder() + "/trace";
 }
 
 std::string userSessionFolder(uid_t uid) {
-    const std::string name = "session-" + std::to_string(uid);
-    const std::string root = rootFolder();
-    return root.empty() ? "/dev/shm/vr500/" + name : root + "/" + name;
+    return runtimeFolder() + "/session-" + std::to_string(uid);
 }
 
 bool ensureSharedFolder(const std::string &path) {
@@ -109,6 +120,24 @@ bool ensureUserFolder(const std::string &path, uid_t uid) {
             return false;
     }
     return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
+}
+
+bool ensureUserSessionFolder(uid_t uid) {
+    // The test's own VR500_ROOT is the test's to set up.
+    if (rootFolder().empty() && !ensureSharedFolder(runtimeFolder()))
+        return false;
+    return ensureUserFolder(userSessionFolder(uid), uid);
+}
+
+bool ensureUsersFolder(const std::string &path, const SharedAccess &access, bool sticky, bool followLink) {
+    if (access.group() == SharedAccess::Group::missing)
+        return ensureSharedFolder(path);
+    const mode_t mode = static_cast<mode_t>(access.folderMode() | (sticky ? S_ISVTX : 0));
+    const int noFollow = followLink ? 0 : O_NOFOLLOW;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC));
+    if (!fd.valid() && errno == ENOENT && makeFolder(path, mode, &access))
+        fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC));
+    return fd.valid() && access.admit(fd.get(), mode);
 }
 
 bool ensureOwnerFolder(const std::string &path) {

@@ -78,7 +78,7 @@ std::string mailSlotPath(const std::u16string &name) {
 }
 
 std::unique_ptr<MailSlotServer> MailSlotServer::create(const std::u16string &name) {
-    if (!ensureSharedFolder(kernelObjectFolder()) || !ensureUserFolder(userSessionFolder(::geteuid()), ::geteuid()))
+    if (!ensureUserSessionFolder(::geteuid()))
         return nullptr;
     const std::string path = mailSlotPath(name);
     sockaddr_un address;

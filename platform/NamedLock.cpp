@@ -45,16 +45,17 @@ bool setLock(int fd, short type, off_t byte, bool block) {
     return true;
 }
 
-// Opened without O_CREAT first: protected_regular refuses O_CREAT on another user's file in a sticky folder.
-int openLockFile(const std::string &path, mode_t mode) {
+// Opened without O_CREAT first: protected_regular refuses O_CREAT on another user's file in a sticky folder. With
+// access, a new file gets the fax users' group.
+int openLockFile(const std::string &path, mode_t mode, const SharedAccess *access) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
             fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd < 0 && errno == EEXIST)
                 continue;
-            // A shared lock must be writable by every user, whatever the umask.
-            if (fd >= 0 && ::fchmod(fd, mode) != 0) {
+            // A shared lock must be writable by every user of it, whatever the umask.
+            if (fd >= 0 && !(access ? access->share(fd, mode) : ::fchmod(fd, mode) == 0)) {
                 ::close(fd);
                 return -1;
             }
@@ -150,20 +151,22 @@ std::string NamedLock::userLockFilePath(std::string_view name) {
 
 NamedLock NamedLock::open(std::string_view name) {
     const std::string path = lockFilePath(name);
-    if (path.empty() || !ensureSharedFolder(kernelObjectFolder()))
+    if (path.empty())
         return {};
-    return openFile(path, 0666);
+    const SharedAccess access = SharedAccess::machine();
+    if (!ensureUsersFolder(kernelObjectFolder(), access, true, false))
+        return {};
+    return openFile(path, static_cast<mode_t>(access.fileMode()), &access);
 }
 
 NamedLock NamedLock::openForUser(std::string_view name) {
     const std::string path = userLockFilePath(name);
-    if (path.empty() || !ensureSharedFolder(kernelObjectFolder()) ||
-        !ensureUserFolder(userSessionFolder(::geteuid()), ::geteuid()))
+    if (path.empty() || !ensureUserSessionFolder(::geteuid()))
         return {};
-    return openFile(path, 0600);
+    return openFile(path, 0600, nullptr);
 }
 
-NamedLock NamedLock::openFile(const std::string &path, mode_t mode) {
+NamedLock NamedLock::openFile(const std::string &path, mode_t mode, const SharedAccess *access) {
     std::lock_guard guard(Object::registryMutex());
     auto &objects = Object::registry();
     if (const auto found = objects.find(path); found != objects.end()) {
@@ -173,7 +176,7 @@ NamedLock NamedLock::openFile(const std::string &path, mode_t mode) {
     int fd = -1;
     bool created = false;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        fd = openLockFile(path, mode);
+        fd = openLockFile(path, mode, access);
         if (fd < 0)
             return {};
         // Nobody else holds the presence byte exactly when it can be had exclusively; then it is shared for good.

@@ -9,7 +9,9 @@
 
 namespace platform {
 
-// A handle to a machine-wide mutex that every user can open. Ownership belongs to the thread that waited and is
+class SharedAccess;
+
+// A handle to a machine-wide mutex that every fax user can open. Ownership belongs to the thread that waited and is
 // recursive; a holder that dies (also by a crash) frees the mutex. A default-made or moved-from object has no handle.
 class NamedLock {
 public:
@@ -49,7 +51,7 @@ public:
 private:
     struct Object;
     NamedLock(std::shared_ptr<Object> object, bool existedBefore) noexcept;
-    static NamedLock openFile(const std::string &path, mode_t mode);
+    static NamedLock openFile(const std::string &path, mode_t mode, const SharedAccess *access);
     bool acquire(bool block);
 
     std::shared_ptr<Object> object_;

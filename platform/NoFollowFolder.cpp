@@ -1,6 +1,7 @@
 #include "platform/NoFollowFolder.h"
 
 #include "platform/DescriptorIo.h"
+#include "platform/SharedAccess.h"
 #include "platform/TemporaryFile.h"
 
 #include <cerrno>
@@ -91,6 +92,32 @@ NoFollowFolder NoFollowFolder::folder(const std::string &relativePath, bool crea
             break;
         current = NoFollowFolder(openChildFolder(current.fd_, name, create));
     }
+    return current;
+}
+
+NoFollowFolder NoFollowFolder::usersFolder(const std::string &relativePath, const SharedAccess &access,
+                                           std::string &refused) const {
+    std::vector<std::string> components;
+    refused.clear();
+    if (!valid() || !splitRelative(relativePath, components))
+        return {};
+    const mode_t mode = static_cast<mode_t>(access.folderMode());
+    NoFollowFolder current(::dup(fd_));
+    for (const std::string &name : components) {
+        refused += refused.empty() ? name : "/" + name;
+        int fd = ::openat(current.fd_, name.c_str(), folderFlags);
+        bool made = false;
+        // Made private first, so nobody can enter it before its group and mode are set.
+        if (fd < 0 && errno == ENOENT) {
+            made = ::mkdirat(current.fd_, name.c_str(), 0700) == 0;
+            if (made || errno == EEXIST)
+                fd = ::openat(current.fd_, name.c_str(), folderFlags);
+        }
+        current = NoFollowFolder(fd);
+        if (!current.valid() || !(made ? access.share(fd, mode) : access.admit(fd, mode)))
+            return {};
+    }
+    refused.clear();
     return current;
 }
 

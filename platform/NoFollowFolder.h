@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class SharedAccess;
+
 // An open folder. Failures leave errno set for the caller's trace.
 class NoFollowFolder {
 public:
@@ -27,6 +29,10 @@ public:
     // The folder relativePath below this one, component by component and never through a link; with create, missing
     // folders are made (mode 0777 under the umask). Invalid for a link, another kind of file or a ".." component.
     NoFollowFolder folder(const std::string &relativePath, bool create) const;
+    // relativePath below this folder as folders of the fax users, component by component and never through a link:
+    // a missing one is made with the group and the shared folder mode, an existing one admitted as
+    // SharedAccess::admit says. Invalid otherwise, with refused naming the path below this folder that was refused.
+    NoFollowFolder usersFolder(const std::string &relativePath, const SharedAccess &access, std::string &refused) const;
     struct Entry {
         std::string name;
         bool isFolder = false;      // a folder itself, never a link to one

@@ -1,8 +1,13 @@
 #include "platform/NoFollowOpen.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/MachinePaths.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,19 +24,34 @@ bool isSafeToKeep(const struct stat &st, int flags) {
     return readOnly && (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode));
 }
 
-} // namespace
-
-int openWithoutLinks(const char *path, int flags, mode_t mode) {
+// path relative to folder (AT_FDCWD: as it stands) without following a link; beneath keeps it below folder.
+int openAtWithoutLinks(int folder, const char *path, int flags, mode_t mode, bool beneath) {
     struct open_how how {};
     how.flags = static_cast<unsigned>(flags | O_NOFOLLOW);
     // openat2 refuses a mode without a file to create.
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+    how.resolve = RESOLVE_NO_SYMLINKS | (beneath ? RESOLVE_BENEATH : 0);
+    const long fd = ::syscall(SYS_openat2, folder, path, &how, sizeof how);
     // A kernel without openat2 says ENOSYS; a container's system-call filter that does not know it may say EPERM.
     if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
         return static_cast<int>(fd);
-    return ::open(path, flags | O_NOFOLLOW, mode);
+    return ::openat(folder, path, flags | O_NOFOLLOW, mode);
+}
+
+} // namespace
+
+int openWithoutLinks(const char *path, int flags, mode_t mode) {
+    const std::string base = commonAppDataFolder();
+    const std::string_view whole(path);
+    if (whole.size() <= base.size() || whole.compare(0, base.size(), base) != 0 || whole[base.size()] != '/')
+        return openAtWithoutLinks(AT_FDCWD, path, flags, mode, false);
+    const size_t rest = whole.find_first_not_of('/', base.size());
+    if (rest == std::string_view::npos)
+        return openAtWithoutLinks(AT_FDCWD, path, flags, mode, false);
+    const FileDescriptor folder(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return -1;
+    return openAtWithoutLinks(folder.get(), path + rest, flags, mode, true);
 }
 
 int openNoFollow(const char *path, int flags, mode_t mode) {

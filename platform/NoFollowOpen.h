@@ -13,8 +13,10 @@ namespace platform {
 // -1 with errno set.
 int openNoFollow(const char *path, int flags, mode_t mode);
 
-// open(2) that follows no symbolic link anywhere on path: the check and the open are one step, so a folder on the way
-// swapped for a link cannot redirect it. Where the kernel cannot refuse links on the way, only the last is refused.
+// open(2) that follows no symbolic link on path (ELOOP): the check and the open are one step, so a folder on the way
+// swapped for a link cannot redirect it. Below the common application-data folder only the part below it is
+// checked: the installer may have linked that folder or one above it elsewhere. Where the kernel cannot refuse links
+// on the way, only the last is refused.
 int openWithoutLinks(const char *path, int flags, mode_t mode);
 
 } // namespace platform

@@ -12,7 +12,7 @@ std::string ownFolder(const std::string &name) {
     const std::string folder = session + "/" + name;
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return {};
-    if (!ensureSharedFolder(kernelObjectFolder()) || !ensureUserFolder(session, uid) || !ensureUserFolder(folder, uid))
+    if (!ensureUserSessionFolder(uid) || !ensureUserFolder(folder, uid))
         return {};
     return folder + "/";
 }

@@ -1,5 +1,7 @@
 #include "platform/OwnedFile.h"
 
+#include "platform/NoFollowOpen.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -7,24 +9,35 @@ namespace platform {
 
 namespace {
 
-bool ownedRegular(const struct stat &st) {
-    return S_ISREG(st.st_mode) && (st.st_uid == 0 || st.st_uid == ::geteuid());
+bool trusted(const struct stat &st, FileTrust trust) {
+    if (!S_ISREG(st.st_mode) || (st.st_uid != 0 && st.st_uid != ::geteuid()))
+        return false;
+    // A second name may be a link to the very file the check is meant to keep out.
+    return trust == FileTrust::own || (st.st_nlink == 1 && (st.st_mode & 022) == 0);
+}
+
+FileDescriptor openReadOnly(const std::string &path, FileTrust trust) {
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    return FileDescriptor(trust == FileTrust::own ? ::open(path.c_str(), flags)
+                                                  : openWithoutLinks(path.c_str(), flags, 0));
 }
 
 } // namespace
 
-bool isOwnedRegularFile(const std::string &path) {
+bool isTrustedFile(const std::string &path, FileTrust trust) {
     struct stat st {};
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && ownedRegular(st);
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !trusted(st, trust))
+        return false;
+    return trust == FileTrust::own || openTrustedFile(path, trust).valid();
 }
 
-FileDescriptor openOwnedRegularFile(const std::string &path) {
+FileDescriptor openTrustedFile(const std::string &path, FileTrust trust) {
     // Checked before opening too, so that opening never touches a FIFO or a device.
-    if (!isOwnedRegularFile(path))
-        return FileDescriptor();
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !ownedRegular(st))
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !trusted(st, trust))
+        return FileDescriptor();
+    FileDescriptor fd = openReadOnly(path, trust);
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !trusted(st, trust))
         return FileDescriptor();
     return fd;
 }

@@ -15,12 +15,15 @@ namespace platform {
 
 namespace {
 
-// The umask must not narrow what the rule gives.
+// The umask must not narrow what the rule gives. The group first: a change of group clears the set-gid bit.
 void applyMode(int fd, const ModeRule &mode) {
     struct stat st {};
     if (!mode || ::fstat(fd, &st) != 0)
         return;
-    ::fchmod(fd, static_cast<mode_t>(mode(st.st_uid, st.st_gid)) | (st.st_mode & S_ISGID));
+    const NewMode wanted = mode(st.st_uid, st.st_gid);
+    if (wanted.group && *wanted.group != st.st_gid)
+        ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(*wanted.group));
+    ::fchmod(fd, static_cast<mode_t>(wanted.bits) | (st.st_mode & S_ISGID));
 }
 
 bool moveIntoPlace(const std::string &from, const std::string &to, bool overwrite) {

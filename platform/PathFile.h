@@ -5,12 +5,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
 
-// The permission bits a new file or folder gets, given its owner and group.
-using ModeRule = std::function<uint32_t(uint32_t owner, uint32_t group)>;
+// What a new file or folder gets: its permission bits (the set-gid bit included) and, when given, its group.
+struct NewMode {
+    uint32_t bits = 0;
+    std::optional<uint32_t> group;
+};
+// The mode a new file or folder gets, given the owner and group it was made with.
+using ModeRule = std::function<NewMode(uint32_t owner, uint32_t group)>;
 
 // Whether path is a folder or a link to one.
 bool isFolderPath(const std::string &path);

@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/NoFollowOpen.h"
+#include "platform/SharedAccess.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,21 +11,24 @@
 
 namespace platform {
 
-bool ensureSharedFile(const std::string &path) {
+SharedFileResult ensureSharedFile(const std::string &path) {
+    const SharedAccess access = SharedAccess::machine();
+    if (access.group() == SharedAccess::Group::unreadable)
+        return SharedFileResult::notShareable;
+    const mode_t mode = static_cast<mode_t>(access.fileMode());
     // O_EXCL: an existing file is never truncated.
-    // No link anywhere on the path: a folder of it that another user swapped for a link would put the file elsewhere.
-    FileDescriptor fd(openWithoutLinks(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.valid() && errno == EEXIST)
+    FileDescriptor fd(openWithoutLinks(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    const bool created = fd.valid();
+    if (!created && errno == EEXIST)
         fd.reset(openWithoutLinks(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
     if (!fd.valid())
-        return false;
+        return errno == ELOOP ? SharedFileResult::linked : SharedFileResult::failed;
     struct stat st {};
-    // A second name could be another user's file linked in, which the mode change would open to everyone.
+    // A second name could be another user's file linked in, which the mode change would hand to the group.
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
-        return false;
-    if ((st.st_mode & 0666) == 0666)
-        return true;
-    return st.st_uid == ::geteuid() && ::fchmod(fd.get(), 0666) == 0;
+        return SharedFileResult::notPlainFile;
+    const bool shared = created ? access.share(fd.get(), mode) : access.admit(fd.get(), mode);
+    return shared ? SharedFileResult::ready : SharedFileResult::notShareable;
 }
 
 } // namespace platform

@@ -1,22 +1,21 @@
 #include "platform/UserAccount.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <grp.h>
 #include <pwd.h>
-#include <string_view>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-// A name's entry in the user or group database, read into a buffer that grows while the entry does not fit.
-std::optional<uint32_t> lookupId(const std::string &name, bool user) {
+// A name's entry in the user or group database, read into a buffer that grows while the entry does not fit. The
+// result code of the lookup (0 for a name that is not there) is kept in rc.
+std::optional<uint32_t> lookupId(const std::string &name, bool user, int &rc) {
     const long hint = ::sysconf(user ? _SC_GETPW_R_SIZE_MAX : _SC_GETGR_R_SIZE_MAX);
     std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 1024);
     for (;;) {
-        int rc = 0;
         std::optional<uint32_t> id;
         if (user) {
             passwd entry{}, *found = nullptr;
@@ -33,6 +32,11 @@ std::optional<uint32_t> lookupId(const std::string &name, bool user) {
             return id;
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::optional<uint32_t> lookupId(const std::string &name, bool user) {
+    int rc = 0;
+    return lookupId(name, user, rc);
 }
 
 std::vector<gid_t> processGroups() {
@@ -70,34 +74,47 @@ bool effectiveUserIsRoot() {
     return ::geteuid() == 0;
 }
 
-std::vector<std::string> administratorGroupNames() {
-    const char *setting = std::getenv("VR500_ADMIN_GROUPS");
-    if (!setting)
-        return {"sudo", "wheel"};
-    std::vector<std::string> names;
-    std::string_view rest(setting);
-    while (!rest.empty()) {
-        const auto comma = rest.find(',');
-        const std::string_view name = rest.substr(0, comma);
-        if (!name.empty())
-            names.emplace_back(name);
-        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-    }
-    return names;
+GroupLookup lookupGroup(const std::string &name) {
+    int rc = 0;
+    const std::optional<uint32_t> gid = lookupId(name, false, rc);
+    if (gid)
+        return {GroupLookup::Result::found, *gid};
+    // Some databases say "not there" with one of these instead of a plain empty answer.
+    if (rc == 0 || rc == ENOENT || rc == ESRCH)
+        return {GroupLookup::Result::missing, 0};
+    return {GroupLookup::Result::failed, 0};
 }
 
 bool inAnyGroup(const std::vector<std::string> &groupNames) {
-    const std::vector<gid_t> groups = processGroups();
     for (const std::string &name : groupNames) {
         const std::optional<uint32_t> wanted = groupIdOf(name);
-        if (!wanted)
-            continue;
-        for (const gid_t gid : groups) {
-            if (gid == *wanted)
-                return true;
-        }
+        if (wanted && processHasGroup(*wanted))
+            return true;
     }
     return false;
+}
+
+bool processHasGroup(uint32_t gid) {
+    const std::vector<gid_t> groups = processGroups();
+    return std::find(groups.begin(), groups.end(), static_cast<gid_t>(gid)) != groups.end();
+}
+
+bool userListedInGroup(uint32_t gid) {
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return false;
+    if (found->pw_gid == gid)
+        return true;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        if (count <= static_cast<int>(groups.size()))
+            return false;
+        groups.resize(static_cast<size_t>(count));
+    }
+    return std::find(groups.begin(), groups.begin() + count, static_cast<gid_t>(gid)) != groups.begin() + count;
 }
 
 } // namespace platform

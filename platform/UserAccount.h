@@ -15,9 +15,18 @@ bool effectiveUserIsRoot();
 // The id of a user or group name in the user or group database; none for an unknown name.
 std::optional<uint32_t> userIdOf(const std::string &name);
 std::optional<uint32_t> groupIdOf(const std::string &name);
-// The administrators groups: the comma-separated names in VR500_ADMIN_GROUPS, else "sudo" and "wheel".
-std::vector<std::string> administratorGroupNames();
+// A group name looked up in the group database: found, not there, or the database could not be read.
+struct GroupLookup {
+    enum class Result { found, missing, failed };
+    Result result = Result::failed;
+    uint32_t gid = 0;
+};
+GroupLookup lookupGroup(const std::string &name);
 // Whether the effective group or any supplementary group of the process is one of the named groups.
 bool inAnyGroup(const std::vector<std::string> &groupNames);
+bool processHasGroup(uint32_t gid);
+// Whether the group database lists the effective user in the group (as its primary group or a member), whatever
+// groups this process was started with.
+bool userListedInGroup(uint32_t gid);
 
 } // namespace platform

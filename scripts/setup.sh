@@ -40,10 +40,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The machine-wide ProgramData stand-in: every user may create folders in it, as on Windows.
+# The users who send faxes are one system group: only they (and root) reach the history, its locks and ProgramData.
 if [ "$(id -u)" -eq 0 ]; then
-    install -d -m 0755 /var/lib/vr500
-    install -d -m 1777 /var/lib/vr500/ProgramData
+    scripts/install_places.sh
 fi
 
 cmake -S . -B "$build_dir" "${cmake_flags[@]}"

@@ -5,9 +5,11 @@
 #include "common/FaxHistoryConstants.h"
 #include "common/FileAccess.h"
 #include "common/StringUtility.h"
+#include "common/SystemInfo.h"
 #include "common/TraceScope.h"
 #include "platform/NoFollowFolder.h"
 #include "platform/RegularFileBelow.h"
+#include "platform/SharedAccess.h"
 #include "platform/SharedFile.h"
 #include "source/FaxHistoryLocalStorage.h"
 #include "source/FaxHistoryOption.h"
@@ -104,6 +106,19 @@ std::string pruneCondition(int32_t keep) {
            std::string(fhc::sendtime) + " DESC LIMIT " + std::to_string(keep) + ")";
 }
 
+const char *sharedFileRefusal(platform::SharedFileResult result) {
+    switch (result) {
+    case platform::SharedFileResult::linked:
+        return "a link on its path below the common application-data folder";
+    case platform::SharedFileResult::notPlainFile:
+        return "no regular file of one name";
+    case platform::SharedFileResult::notShareable:
+        return "not shared with the fax users' group and not this user's to tighten";
+    default:
+        return "it cannot be opened";
+    }
+}
+
 bool parseCount(const std::string &text, long long &count) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     return error == std::errc() && end == text.data() + text.size();
@@ -144,12 +159,14 @@ bool FaxHistoryStorage::initialize() {
             const AccessRules rules = everyoneFullAccess();
             createDirectories(folder, &rules);
         }
+        if (!admitFolders())
+            return false;
         // Another user's notifier writes the same file, and SQLite gives its journal the database's mode.
         std::string file = saveFolder;
         file += databaseFileName;
-        if (!platform::ensureSharedFile(file)) {
-            TRACE_ERROR_IN("FaxHistoryStorage::initialize",
-                           "The history database is a link, no regular file of its own, or not open to every user.");
+        if (const auto result = platform::ensureSharedFile(file); result != platform::SharedFileResult::ready) {
+            TRACE_ERROR_FORMAT("FaxHistoryStorage::initialize", "The history database is refused (%s): %s",
+                               sharedFileRefusal(result), file.c_str());
             return false;
         }
         database = std::make_unique<SQLite3Wrapper>();
@@ -164,6 +181,28 @@ bool FaxHistoryStorage::initialize() {
         TRACE_UNKNOWN_EXCEPTION("FaxHistoryStorage::initialize");
         return false;
     }
+}
+
+// Every folder from below the common application-data folder down to the image folder is the fax users' own:
+// made with their group where missing, tightened where this process may, refused otherwise.
+bool FaxHistoryStorage::admitFolders() {
+    TRACE_FUNCTION("FaxHistoryStorage::admitFolders");
+    const std::string appData = toUtf8(SystemInfo().getCommonAppDataPath()) + "/";
+    if (appData.size() < 2 || saveFolder.compare(0, appData.size(), appData) != 0) {
+        TRACE_ERROR_IN("FaxHistoryStorage::admitFolders", "The history folder is not below the common application-data "
+                                                          "folder.");
+        return false;
+    }
+    const std::string below = saveFolder.substr(appData.size()) + std::string(imageFolderName);
+    std::string refused;
+    const platform::SharedAccess access = platform::SharedAccess::machine();
+    if (platform::NoFollowFolder::open(appData).usersFolder(below, access, refused).valid())
+        return true;
+    TRACE_ERROR_FORMAT("FaxHistoryStorage::admitFolders",
+                       "A history folder is refused (a link, no folder, or not shared with the fax users' group "
+                       "\"%s\" and not this user's to tighten): %s%s",
+                       access.groupName().c_str(), appData.c_str(), refused.c_str());
+    return false;
 }
 
 bool FaxHistoryStorage::createTable() {
@@ -233,8 +272,7 @@ bool FaxHistoryStorage::updateJob(const std::string &trackid, const FieldMap &ch
     return query && database && database->exec(*query);
 }
 
-std::optional<std::vector<JobInfo>> FaxHistoryStorage::getHistory(const std::string &column,
-                                                                  const std::string &value) {
+std::optional<std::vector<JobInfo>> FaxHistoryStorage::getHistory(const std::string &column, const std::string &value) {
     TRACE_FUNCTION("FaxHistoryStorage::getHistory");
     std::string condition;
     if (!column.empty() && !value.empty()) {

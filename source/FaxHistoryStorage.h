@@ -53,6 +53,7 @@ public:
 
 private:
     explicit FaxHistoryStorage(const std::string &printerName);
+    bool admitFolders();
     bool insertRow(const std::string &table, const FieldMap &record);
     void deleteUnnamedImages();
     bool deleteImageBelow(const std::string &relative);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <pwd.h>
 #include <regex>
 #include <signal.h>
@@ -43,6 +44,17 @@ ScopedRoot::ScopedRoot() {
         previous_ = old;
     }
     ::setenv("VR500_ROOT", dir_.path().c_str(), 1);
+    const struct group *own = ::getgrgid(::getegid());
+    writeAccessSettings(own ? own->gr_name : "root");
+}
+
+void ScopedRoot::writeAccessSettings(const std::string &usersGroup, const std::vector<std::string> &adminGroups) {
+    std::string admins;
+    for (const std::string &name : adminGroups)
+        admins += (admins.empty() ? "\"" : ", \"") + name + "\"";
+    std::filesystem::create_directories(path() + "/etc");
+    writeWholeFile(path() + "/etc/access.json",
+                   "{\"users_group\": \"" + usersGroup + "\", \"admin_groups\": [" + admins + "]}\n");
 }
 
 ScopedRoot::~ScopedRoot() {
@@ -189,6 +201,11 @@ std::vector<std::string> asUser(const std::string &user, const std::vector<std::
     command.push_back("--");
     command.insert(command.end(), argv.begin(), argv.end());
     return command;
+}
+
+std::string installedUsersGroupId() {
+    const struct group *entry = ::getgrnam(installedUsersGroup);
+    return entry ? std::to_string(entry->gr_gid) : std::string();
 }
 
 std::string copyProgram(const std::string &name, const std::string &folder) {

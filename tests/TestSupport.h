@@ -20,12 +20,16 @@ private:
     std::string path_;
 };
 
-// A temporary folder set as VR500_ROOT for the life of the object.
+// A temporary folder set as VR500_ROOT for the life of the object, with access settings that name the running
+// user's own group as the fax users' group.
 class ScopedRoot {
 public:
     ScopedRoot();
     ~ScopedRoot();
     const std::string &path() const { return dir_.path(); }
+    // Rewrites etc/access.json below the root.
+    void writeAccessSettings(const std::string &usersGroup,
+                             const std::vector<std::string> &adminGroups = {"sudo", "wheel"});
 
 private:
     TempDir dir_;
@@ -75,6 +79,10 @@ private:
 // no other groups (or the comma-separated supplementary groups given).
 std::vector<std::string> asUser(const std::string &user, const std::vector<std::string> &argv,
                                 const std::string &groups = {});
+// The fax users' group that tests between two users share with nobody: the installed one, which scripts/setup.sh
+// makes. Its id as text, for asUser's groups; empty when the machine has no such group.
+inline constexpr const char *installedUsersGroup = "vr500";
+std::string installedUsersGroupId();
 // Copies a built program into folder with mode 0755, where another user can run it; returns the copy's path.
 std::string copyProgram(const std::string &name, const std::string &folder);
 

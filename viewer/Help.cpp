@@ -51,7 +51,7 @@ bool Help::showHelp(QWidget *owner, const std::u16string &printerName, const std
             return false;
         }
         // The window reads the file that was checked, even when another is put under its name meanwhile.
-        const platform::FileDescriptor file = platform::openOwnedRegularFile(toUtf8(path));
+        const platform::FileDescriptor file = platform::openTrustedFile(toUtf8(path), trustOf(path));
         if (!file.valid()) {
             TRACE_INFO_IN("Help::showHelp", "The help file is gone or no longer trusted.");
             return false;
@@ -137,15 +137,25 @@ std::u16string Help::getUserHelpDir() {
 }
 
 // Only the file's own name is matched: a folder named after a language would make every file below it match. A file
-// in a folder every user may write counts only when it is not a link and root or the user owns it.
+// of the installer's folder counts only when nobody but root or the user can have placed or changed it.
 std::u16string Help::findInFolder(const std::u16string &folder, const std::u16string &languageName) {
     TRACE_FUNCTION("Help::findInFolder");
+    const platform::FileTrust trust = trustOf(folder);
     for (const std::u16string &path : getFileList(folder)) {
         if (fileNameOf(path).find(languageName) == std::u16string::npos)
             continue;
-        if (platform::isOwnedRegularFile(toUtf8(path)))
+        if (platform::isTrustedFile(toUtf8(path), trust))
             return path;
-        TRACE_INFO_IN("Help::findInFolder", "A help file owned by another user is passed over.");
+        TRACE_INFO_IN("Help::findInFolder", "A help file that is linked, another user's or writable by others is "
+                                            "passed over.");
     }
     return {};
+}
+
+// The user's own help folder holds what this program unpacked there; anything else is the installer's.
+platform::FileTrust Help::trustOf(const std::u16string &path) {
+    TRACE_FUNCTION("Help::trustOf");
+    const std::u16string own = getUserHelpDir();
+    return !own.empty() && path.compare(0, own.size(), own) == 0 ? platform::FileTrust::own
+                                                                 : platform::FileTrust::installed;
 }

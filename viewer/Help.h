@@ -2,6 +2,8 @@
 // the programs on first use, and shows a topic of it in the help window.
 #pragma once
 
+#include "platform/OwnedFile.h"
+
 #include <functional>
 #include <string>
 
@@ -38,4 +40,5 @@ public:
 
 private:
     std::u16string findInFolder(const std::u16string &folder, const std::u16string &languageName);
+    static platform::FileTrust trustOf(const std::u16string &path);
 };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <grp.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -166,11 +167,43 @@ TEST_F(FileAccessTest, RulesSetTheModeWhateverTheUmask) {
     ::umask(previous);
     ASSERT_TRUE(wrote && made && plain && fallback);
     EXPECT_EQ(modeOf(at("fallback")), 0600u); // no descriptor: the default
-    EXPECT_EQ(modeOf(at("shared/file")), 0666u);
+    // Everyone is the owner and the fax users' group, which the test's access settings name.
+    EXPECT_EQ(modeOf(at("shared/file")), 0660u);
     EXPECT_EQ(modeOf(at("shared")), 0700u); // the folder part is made without rules
-    EXPECT_EQ(modeOf(at("open")), 0777u);
-    EXPECT_EQ(modeOf(at("open/deeper")), 0777u);
+    EXPECT_EQ(modeOf(at("open")), 02770u);
+    EXPECT_EQ(modeOf(at("open/deeper")), 02770u);
     EXPECT_EQ(modeOf(at("private")), 0600u);
+}
+
+// Another group than the process's own, so that only an explicit change of group can give it.
+TEST_F(FileAccessTest, SharedPlacesGetTheFaxUsersGroupSetExplicitly) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a place a group of which it is not a member";
+    const struct group *daemon = ::getgrnam("daemon");
+    ASSERT_NE(daemon, nullptr);
+    root.writeAccessSettings("daemon");
+    const AccessRules everyone = everyoneFullAccess();
+    ASSERT_TRUE(createDirectories(wide("folder/below"), &everyone));
+    ASSERT_TRUE(writeFile(wide("folder/file"), "x", &everyone));
+    for (const char *place : {"folder", "folder/below", "folder/file"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(at(place).c_str(), &st), 0) << place;
+        EXPECT_EQ(st.st_gid, daemon->gr_gid) << place;
+    }
+    EXPECT_EQ(modeOf(at("folder/below")), 02770u);
+    EXPECT_EQ(modeOf(at("folder/file")), 0660u);
+}
+
+TEST_F(FileAccessTest, WithoutTheFaxUsersGroupSharedPlacesKeepTheOpenModes) {
+    root.writeAccessSettings("no-such-group-for-vr500");
+    const AccessRules everyone = everyoneFullAccess();
+    const mode_t previous = ::umask(077);
+    const bool made = createDirectories(wide("open"), &everyone);
+    const bool wrote = writeFile(wide("open/file"), "x", &everyone);
+    ::umask(previous);
+    ASSERT_TRUE(made && wrote);
+    EXPECT_EQ(modeOf(at("open")), 0777u);
+    EXPECT_EQ(modeOf(at("open/file")), 0666u);
 }
 
 TEST_F(FileAccessTest, DeleteFileAndIsDirectory) {

@@ -19,7 +19,9 @@ TEST(MachinePaths, EverythingMovesBelowTheRoot) {
     EXPECT_EQ(platform::kernelObjectFolder(), root.path() + "/objects");
     EXPECT_EQ(platform::userSessionFolder(42), root.path() + "/session-42");
     EXPECT_EQ(platform::notifierSettingsFile(), root.path() + "/etc/notifier.json");
+    EXPECT_EQ(platform::accessSettingsFile(), root.path() + "/etc/access.json");
     EXPECT_EQ(platform::traceFolder(), root.path() + "/trace");
+    EXPECT_EQ(platform::runtimeFolder(), root.path());
 }
 
 TEST(MachinePaths, SharedAndUserFoldersGetTheirModesAndAreChecked) {
@@ -36,13 +38,15 @@ TEST(MachinePaths, SharedAndUserFoldersGetTheirModesAndAreChecked) {
     EXPECT_FALSE(platform::ensureSharedFolder(shared));
 }
 
-// Without a root the trace folder sits inside the shared object folder: making it first must not close the
-// object folder to other users.
-TEST(MachinePaths, DefaultTraceFolderLeavesTheObjectFolderShared) {
+// Without a root the trace folder sits beside the object folder in the runtime folder: making it first must not close
+// the runtime folder to other users, who make their own folders and register their traces there.
+TEST(MachinePaths, DefaultTraceFolderLeavesTheRuntimeFolderShared) {
     ::unsetenv("VR500_ROOT");
+    EXPECT_EQ(platform::kernelObjectFolder(), "/dev/shm/vr500/objects");
+    EXPECT_EQ(platform::accessSettingsFile(), "/etc/vr500/access.json");
     ASSERT_TRUE(platform::ensureSharedFolder(platform::traceFolder()));
-    EXPECT_EQ(modeOf(platform::kernelObjectFolder()), 01777u);
-    EXPECT_TRUE(platform::ensureSharedFolder(platform::kernelObjectFolder()));
+    EXPECT_EQ(modeOf(platform::runtimeFolder()), 01777u);
+    EXPECT_TRUE(platform::ensureSharedFolder(platform::runtimeFolder()));
 }
 
 } // namespace

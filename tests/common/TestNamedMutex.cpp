@@ -183,6 +183,7 @@ TEST_F(NamedMutexTest, ALockThatCannotBeOpenedWaitsOnTheMutexsOwnHandle) {
     // The kernel-object folder moves away: no new handle can be opened by name, the open one still works.
     testsupport::TempDir elsewhere;
     fs::rename(root.path() + "/objects", elsewhere.path() + "/objects");
+    fs::copy(root.path() + "/etc", elsewhere.path() + "/etc");
     writeWholeFile(root.path() + "/objects", "not a folder");
     ASSERT_FALSE(platform::NamedLock::open("Global\\stranded").isOpen());
     const std::vector<std::string> movedRoot = {"VR500_ROOT=" + elsewhere.path()};
@@ -194,7 +195,7 @@ TEST_F(NamedMutexTest, ALockThatCannotBeOpenedWaitsOnTheMutexsOwnHandle) {
     EXPECT_EQ(probe("Global\\stranded", movedRoot), "locked\n");
 }
 
-TEST_F(NamedMutexTest, NamesMapToDistinctFilesOpenToEveryUser) {
+TEST_F(NamedMutexTest, NamesMapToDistinctFilesOfTheFaxUsers) {
     const std::string longName(300, 'n');
     const std::vector<std::string> names = {
         "simple", "Simple", "with/slash",  "..",     ".hidden",      "percent%41",
@@ -210,7 +211,9 @@ TEST_F(NamedMutexTest, NamesMapToDistinctFilesOpenToEveryUser) {
     const std::string folder = root.path() + "/objects";
     struct stat st {};
     ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    // Sticky: no member removes another's lock file. The group is the one the test's access settings name.
+    EXPECT_EQ(st.st_mode & 07777, 03770u);
+    EXPECT_EQ(st.st_gid, ::getegid());
     std::set<std::string> files;
     for (const std::string &name : names) {
         const fs::path file = platform::NamedLock::lockFilePath("Global\\" + name);
@@ -218,18 +221,21 @@ TEST_F(NamedMutexTest, NamesMapToDistinctFilesOpenToEveryUser) {
         EXPECT_LE(file.filename().string().size(), 255u) << name;
         ASSERT_EQ(::lstat(file.c_str(), &st), 0) << name;
         EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_mode & 07777, 0666u) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
+        EXPECT_EQ(st.st_gid, ::getegid()) << name;
         files.insert(file);
     }
     EXPECT_EQ(files.size(), names.size());
 }
 
-TEST_F(NamedMutexTest, EveryUserOpensAndLocksTheSameMutex) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to run the holder as nobody";
+TEST_F(NamedMutexTest, EveryFaxUserOpensAndLocksTheSameMutex) {
+    const std::string usersGroup = testsupport::installedUsersGroupId();
+    if (::geteuid() != 0 || usersGroup.empty())
+        GTEST_SKIP() << "needs root and the fax users' group to run the holder as nobody";
     ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    root.writeAccessSettings(testsupport::installedUsersGroup);
     const std::vector<std::string> asNobody =
-        testsupport::asUser("nobody", {testsupport::copyProgram("lock_holder", root.path() + "/bin")});
+        testsupport::asUser("nobody", {testsupport::copyProgram("lock_holder", root.path() + "/bin")}, usersGroup);
     const mode_t previous = ::umask(077);
     NamedMutex rootsFirst(u"made-by-root");
     ::umask(previous);

@@ -113,7 +113,8 @@ TEST(PrinterStore, NamesThatLookLikePathsStayInsideTheStore) {
     platform::Printer printer;
     ASSERT_TRUE(printer.open("../outside"));
     ASSERT_TRUE(printer.setDataEx("../../k", "../v", "x"));
-    EXPECT_EQ(folderEntries(root.path()), std::vector<std::string>{"printers"});
+    // etc holds the test's own access settings.
+    EXPECT_EQ(folderEntries(root.path()), (std::vector<std::string>{"etc", "printers"}));
     EXPECT_FALSE(std::filesystem::exists(root.path() + "/outside"));
 }
 

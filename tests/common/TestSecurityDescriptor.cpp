@@ -51,7 +51,7 @@ TEST(SecurityDescriptor, AnEmptyListGivesAPresentEmptyAccessList) {
     ASSERT_NE(descriptor->dacl, nullptr);
     EXPECT_TRUE(descriptor->dacl->entries.empty());
     EXPECT_EQ(descriptor->dacl->size, 8);
-    EXPECT_EQ(permissionBits(*descriptor, true, ::geteuid(), ::getegid()), 0u);
+    EXPECT_EQ(permissionBits(*descriptor, true, ::geteuid(), ::getegid(), platform::SharedAccess::machine()), 0u);
 }
 
 TEST(SecurityDescriptor, EntriesCarryTheirSidsAndDenyEntriesComeFirst) {
@@ -132,29 +132,61 @@ TEST(SecurityDescriptor, PermissionBitsForFoldersAndFiles) {
     const gid_t group = ::getegid();
     const std::u16string selfName = fromUtf8(userName(self));
     const AccessRule everyoneAll = rule(TrusteeKind::everyone, true, GENERIC_ALL);
+    // Everyone means the owner and the fax users' group, whose folders pass the group on; without that group, all.
+    platform::AccessSettings withGroup;
+    const struct group *own = ::getgrgid(group);
+    ASSERT_NE(own, nullptr);
+    withGroup.usersGroup = own->gr_name;
+    platform::AccessSettings withoutGroup;
+    withoutGroup.usersGroup = "no-such-group-for-vr500";
+    const platform::SharedAccess shared = platform::SharedAccess::of(withGroup);
+    const platform::SharedAccess open = platform::SharedAccess::of(withoutGroup);
+    ASSERT_EQ(shared.group(), platform::SharedAccess::Group::found);
+    ASSERT_EQ(open.group(), platform::SharedAccess::Group::missing);
     struct Case {
         const char *what;
         AccessRules rules;
-        mode_t folder;
-        mode_t file;
+        mode_t sharedFolder;
+        mode_t sharedFile;
+        mode_t openFolder;
+        mode_t openFile;
     } cases[] = {
-        {"everyone all", {everyoneAll}, 0777, 0666},
-        {"everyone read", {rule(TrusteeKind::everyone, true, GENERIC_READ)}, 0555, 0444},
-        {"everyone read+execute", {rule(TrusteeKind::everyone, true, GENERIC_READ | GENERIC_EXECUTE)}, 0555, 0555},
-        {"creator owner all", {rule(TrusteeKind::creatorOwner, true, GENERIC_ALL)}, 0700, 0600},
-        {"deny everyone write", {everyoneAll, rule(TrusteeKind::everyone, false, GENERIC_WRITE)}, 0555, 0444},
-        {"deny owner write", {everyoneAll, rule(TrusteeKind::creatorOwner, false, GENERIC_WRITE)}, 0577, 0466},
+        {"everyone all", {everyoneAll}, 02770, 0660, 0777, 0666},
+        {"everyone read", {rule(TrusteeKind::everyone, true, GENERIC_READ)}, 02550, 0440, 0555, 0444},
+        {"everyone read+execute",
+         {rule(TrusteeKind::everyone, true, GENERIC_READ | GENERIC_EXECUTE)},
+         02550,
+         0550,
+         0555,
+         0555},
+        {"creator owner all", {rule(TrusteeKind::creatorOwner, true, GENERIC_ALL)}, 0700, 0600, 0700, 0600},
+        {"deny everyone write",
+         {everyoneAll, rule(TrusteeKind::everyone, false, GENERIC_WRITE)},
+         02550,
+         0440,
+         0555,
+         0444},
+        {"deny owner write",
+         {everyoneAll, rule(TrusteeKind::creatorOwner, false, GENERIC_WRITE)},
+         02570,
+         0460,
+         0577,
+         0466},
         {"administrators and system",
          {rule(TrusteeKind::administrators, true, GENERIC_ALL), rule(TrusteeKind::localSystem, true, GENERIC_ALL)},
          0,
+         0,
+         0,
          0},
-        {"named self", {rule(TrusteeKind::account, true, GENERIC_ALL, selfName)}, 0700, 0600},
+        {"named self", {rule(TrusteeKind::account, true, GENERIC_ALL, selfName)}, 0700, 0600, 0700, 0600},
     };
     for (const auto &c : cases) {
         const Descriptor descriptor = make(c.rules);
         ASSERT_TRUE(descriptor) << c.what;
-        EXPECT_EQ(permissionBits(*descriptor, true, self, group), c.folder) << c.what;
-        EXPECT_EQ(permissionBits(*descriptor, false, self, group), c.file) << c.what;
+        EXPECT_EQ(permissionBits(*descriptor, true, self, group, shared), c.sharedFolder) << c.what;
+        EXPECT_EQ(permissionBits(*descriptor, false, self, group, shared), c.sharedFile) << c.what;
+        EXPECT_EQ(permissionBits(*descriptor, true, self, group, open), c.openFolder) << c.what;
+        EXPECT_EQ(permissionBits(*descriptor, false, self, group, open), c.openFile) << c.what;
     }
 }
 

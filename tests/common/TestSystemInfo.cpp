@@ -47,13 +47,14 @@ TEST(SystemInfo, UserNamesAreTheBareAccountName) {
     EXPECT_FALSE(info.isImpersonating());
 }
 
-TEST(SystemInfo, CommonAppDataFolderIsMadeSharedWithoutTrailingSeparator) {
+TEST(SystemInfo, CommonAppDataFolderIsMadeForTheFaxUsersWithoutTrailingSeparator) {
     testsupport::ScopedRoot root;
     const std::u16string path = SystemInfo().getCommonAppDataPath();
     EXPECT_EQ(toUtf8(path), root.path() + "/ProgramData");
     struct stat st {};
     ASSERT_EQ(::lstat(toUtf8(path).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    EXPECT_EQ(st.st_mode & 07777, 02770u);
+    EXPECT_EQ(st.st_gid, ::getegid()); // the group the test's access settings name
     EXPECT_EQ(SystemInfo().getCommonAppDataPath(), path);
 }
 
@@ -228,33 +229,37 @@ TEST_F(ProcessTest, ALaunchedProgramIsWaitedForFromItsOwnStart) {
     EXPECT_FALSE(platform::startLaunchedProgramAndWait({file("missing")}, 100, 100, pid, outcome, exitCode));
 }
 
-TEST(SystemInfoAdministrator, RootOrAMemberOfAnAdministratorsGroup) {
+TEST(SystemInfoAdministrator, RootOrAMemberOfAnAdministratorsGroupOfTheMachinesSettings) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run the probe as nobody with chosen groups";
     EXPECT_TRUE(isAdministrator());
-    testsupport::TempDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::string program = testsupport::copyProgram("system_probe", dir.path() + "/bin");
+    testsupport::ScopedRoot root;
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    const std::string program = testsupport::copyProgram("system_probe", root.path() + "/bin");
+    const std::vector<std::string> defaults{"sudo", "wheel"};
     const struct {
         std::string groups;
-        std::string setting;
+        std::vector<std::string> adminGroups;
+        std::string environment;
         bool administrator;
     } cases[] = {
-        {"", "", false},
-        {"sudo", "", true},
-        {"sudo", "VR500_ADMIN_GROUPS=wheel", false},
-        {"daemon", "VR500_ADMIN_GROUPS=staff,daemon", true},
-        {"", "VR500_ADMIN_GROUPS=nogroup", true},
+        {"", defaults, "", false},
+        {"sudo", defaults, "", true},
+        {"sudo", {"wheel"}, "", false},
+        {"daemon", {"staff", "daemon"}, "", true},
+        {"", {"nogroup"}, "", true}, // nobody's own group counts too
+        // The caller's environment names no administrators.
+        {"", defaults, "VR500_ADMIN_GROUPS=nogroup", false},
+        {"sudo", {}, "VR500_ADMIN_GROUPS=sudo", false},
     };
     for (const auto &c : cases) {
+        root.writeAccessSettings("vr500", c.adminGroups);
         std::vector<std::string> env{"PROBE_OUT="};
-        if (c.setting.empty())
-            ::unsetenv("VR500_ADMIN_GROUPS");
-        else
-            env.push_back(c.setting);
+        if (!c.environment.empty())
+            env.push_back(c.environment);
         const auto result =
             testsupport::runProcess(testsupport::asUser("nobody", {program, "--admin", "x"}, c.groups), env);
-        EXPECT_EQ(result.output, c.administrator ? "admin=1\n" : "admin=0\n") << c.groups << " " << c.setting;
+        EXPECT_EQ(result.output, c.administrator ? "admin=1\n" : "admin=0\n") << c.groups << " " << c.environment;
     }
 }
 

@@ -438,6 +438,9 @@ TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced)
         } else {
             std::filesystem::remove_all(historyFolder);
         }
+        // nobody is a fax user whose history it may not write.
+        if (failure == "readonly")
+            root_.writeAccessSettings(testsupport::installedUsersGroup);
         ASSERT_TRUE(FaxHistoryStorage::create(printerName));
         if (failure == "corrupt") {
             writeWholeFile(database, std::string(8192, 'x'));
@@ -457,14 +460,15 @@ TEST_F(NotifierProcessTest, AJobTheHistoryCannotTakeKeepsItsDocumentAndIsTraced)
         if (failure == "filesize")
             return {"/usr/bin/prlimit", "--fsize=1024:1024", "--"};
         if (failure == "readonly")
-            return asUser("nobody", {});
+            return asUser("nobody", {}, testsupport::installedUsersGroupId());
         return {};
     };
     std::vector<std::string> failures = {"filesize", "corrupt", "journallink"};
-    if (::geteuid() == 0)
+    if (::geteuid() == 0 && !testsupport::installedUsersGroupId().empty())
         failures.push_back("readonly");
     else
-        std::cout << "[   INFO   ] the read-only history needs root (the notifier runs as nobody)\n";
+        std::cout << "[   INFO   ] the read-only history needs root and the fax users' group (the notifier runs as "
+                     "nobody)\n";
     {
         SmallFileSystem probe(output_.path() + "/mount-probe");
         if (probe.mounted())

@@ -266,6 +266,8 @@ TEST_F(HistoryExportTest, ImageFolderThatIsALinkGivesNoCopies) {
     storeFixtureJobs();
     fs::create_directories(outside);
     writeWholeFile(outside + "/T1.tif", "secret");
+    // Swapped for a link once the storage is open.
+    fs::remove(folder + "image");
     fs::create_directory_symlink(outside, folder + "image");
     EXPECT_TRUE(storage->backup(target));
     EXPECT_FALSE(fs::exists(exported + "image/T1.tif"));

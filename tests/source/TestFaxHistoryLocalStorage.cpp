@@ -124,16 +124,25 @@ TEST_F(FaxHistoryLocalStorageTest, TextValuesEndAtTheirFirstNul) {
     EXPECT_EQ(toUtf8(storage.getSaveFolderPath()), platform::commonAppDataFolder() + "/VORAN_DRV/VR/Dir/history/");
 }
 
-TEST_F(FaxHistoryLocalStorageTest, SharedFolderIsMadeForEveryoneOrNotUsed) {
+TEST_F(FaxHistoryLocalStorageTest, SharedFolderIsMadeForTheFaxUsersOrNotUsed) {
     makePrinter("Fax", {driver, folderName});
     FaxHistoryLocalStorage storage(u"Fax");
     ASSERT_FALSE(storage.getDriverDirPath().empty());
+    const std::string folder = platform::commonAppDataFolder();
     struct stat st {};
-    ASSERT_EQ(::lstat(platform::commonAppDataFolder().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02770u);
+    EXPECT_EQ(st.st_gid, ::getegid()); // the group the test's access settings name
 
-    // A folder others could not create in is not the shared one: no path rather than a wrong one.
-    ASSERT_EQ(::chmod(platform::commonAppDataFolder().c_str(), 0755), 0);
+    // A folder open to others is tightened by its owner.
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    EXPECT_FALSE(FaxHistoryLocalStorage(u"Fax").getDriverDirPath().empty());
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02770u);
+
+    // A file in its place is not the shared folder: no path rather than a wrong one.
+    std::filesystem::remove_all(folder);
+    testsupport::writeWholeFile(folder, "not a folder");
     FaxHistoryLocalStorage again(u"Fax");
     EXPECT_EQ(again.getDriverDirPath(), u"");
     EXPECT_EQ(again.getSaveFolderPath(), u"");

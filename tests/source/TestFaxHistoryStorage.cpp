@@ -8,8 +8,8 @@
 
 #include <csignal>
 #include <filesystem>
-#include <set>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
@@ -133,17 +133,27 @@ TEST_F(FaxHistoryStorageTest, ARefusedSchemaCommitGivesNoStorage) {
     EXPECT_TRUE(FaxHistoryStorage::create(printer));
 }
 
-TEST_F(FaxHistoryStorageTest, CreateMakesAFolderAndFileEveryUserCanWriteAndIsIdempotent) {
+TEST_F(FaxHistoryStorageTest, CreateMakesFoldersAndAFileOfTheFaxUsersAndIsIdempotent) {
     const mode_t previous = ::umask(077);
     auto first = FaxHistoryStorage::create(printer);
     ::umask(previous);
     ASSERT_TRUE(first);
 
+    // Everything below the common application-data folder is the fax users' (the group the test's access settings
+    // name); new entries of a folder get its group.
     struct stat st {};
-    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0777u);
+    for (const std::string &place :
+         {std::string("ProgramData"), std::string("ProgramData/VORAN_DRV"),
+          std::string("ProgramData/VORAN_DRV/VR500 Fax Driver"),
+          std::string("ProgramData/VORAN_DRV/VR500 Fax Driver/OfficeFax"), folder.substr(root.path().size() + 1),
+          folder.substr(root.path().size() + 1) + "image"}) {
+        ASSERT_EQ(::lstat((root.path() + "/" + place).c_str(), &st), 0) << place;
+        EXPECT_EQ(st.st_mode & 07777, 02770u) << place;
+        EXPECT_EQ(st.st_gid, ::getegid()) << place;
+    }
     ASSERT_EQ(::stat(databasePath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, ::getegid());
 
     const std::vector<std::string> schema = {
         "CREATE TABLE jobHistory (trackid TEXT PRIMARY KEY,sendtime TEXT NOT NULL,jobname TEXT,userid "
@@ -194,7 +204,8 @@ TEST_F(FaxHistoryStorageTest, PrintersWithoutAUsableFolderGiveNoStorage) {
     }
     EXPECT_FALSE(FaxHistoryStorage::create("No Such Printer"));
     EXPECT_FALSE(fs::exists("/history"));
-    EXPECT_FALSE(fs::exists(root.path() + "/etc"));
+    EXPECT_FALSE(fs::exists(root.path() + "/etc/history"));
+    EXPECT_FALSE(fs::exists(root.path() + "/ProgramData/etc"));
     EXPECT_FALSE(fs::exists(root.path() + "/ProgramData/VORAN_DRV/history"));
 }
 
@@ -561,6 +572,8 @@ TEST_F(FaxHistoryStorageTest, ImageFolderThatIsALinkIsNotFollowed) {
     auto storage = open();
     fs::create_directories(root.path() + "/elsewhere");
     writeWholeFile(root.path() + "/elsewhere/page.tif", "keep");
+    // Swapped for a link once the storage is open.
+    fs::remove(folder + "image");
     fs::create_directory_symlink(root.path() + "/elsewhere", folder + "image");
     JobInfo job = makeJob("T1", "20240101000000");
     job.jobinfo["sendimagefilename"] = "page.tif";

@@ -27,6 +27,11 @@ protected:
         if (::geteuid() != 0)
             GTEST_SKIP() << "needs root to use the history as root and as nobody";
         ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+        // nobody is a fax user here, in the installed group; root passes every check anyway.
+        usersGroup = testsupport::installedUsersGroupId();
+        if (usersGroup.empty())
+            GTEST_SKIP() << "needs the fax users' group that scripts/setup.sh makes";
+        root.writeAccessSettings(testsupport::installedUsersGroup);
         testsupport::makeFaxPrinter(printer);
         probe = testsupport::copyProgram("history_probe", root.path() + "/bin");
         database = testsupport::historyDatabasePath(printer);
@@ -38,7 +43,7 @@ protected:
 
     // The launcher of a program run as the given user ("root" runs it as the test does).
     std::vector<std::string> as(const std::string &user, const std::vector<std::string> &argv) const {
-        return user == "root" ? argv : asUser("nobody", argv);
+        return user == "root" ? argv : asUser("nobody", argv, usersGroup);
     }
     testsupport::ProcessResult history(const std::string &user, const std::vector<std::string> &args) const {
         std::vector<std::string> argv{probe};
@@ -64,6 +69,7 @@ protected:
     }
 
     testsupport::ScopedRoot root;
+    std::string usersGroup;
     std::string probe;
     std::string database;
     uid_t nobodyUid = 0;
@@ -128,8 +134,8 @@ TEST_F(FaxHistoryStorageUsersTest, AFolderOfTheHistoryPathSwappedForALinkIsNever
     }
 }
 
-// A history folder made by one user before any of this (0777, no sticky bit) stays shared: the other user stores its
-// jobs there, and its pruning deletes the images of the first user's jobs.
+// A history folder one fax user made is the other's too: the other stores its jobs there, and its pruning deletes the
+// images of the first user's jobs.
 TEST_F(FaxHistoryStorageUsersTest, TheOtherUserStoresInAFolderTheFirstMadeAndPrunesItsImages) {
     testsupport::setSaveOptions(printer, "1000", "historyandimage");
     const std::string folder = FaxHistoryStorage::getSaveFolderPath(printer);
@@ -141,14 +147,12 @@ TEST_F(FaxHistoryStorageUsersTest, TheOtherUserStoresInAFolderTheFirstMadeAndPru
                        {"sendtime", "20260101"},
                        {"windowslogonusername", "root"},
                        {"sendimagefilename", "old.tif"}};
-        fs::create_directories(folder + "image");
-        ::chmod((folder + "image").c_str(), 0777);
         testsupport::writeWholeFile(folder + "image/old.tif", "II*");
         ASSERT_TRUE(storage->addJob(job));
     }
     struct stat st {};
-    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
-    ASSERT_EQ(st.st_mode & 07777, 0777u);
+    ASSERT_EQ(::stat((folder + "image").c_str(), &st), 0);
+    ASSERT_EQ(st.st_mode & 07777, 02770u);
     ASSERT_EQ(ownerOf(folder + "image/old.tif"), 0u);
 
     testsupport::setSaveOptions(printer, "1", "historyandimage");

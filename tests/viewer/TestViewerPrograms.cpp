@@ -67,6 +67,9 @@ protected:
         install("record_command_line", "vr500zkw");
         fs::create_directories(root.path() + "/records");
         ASSERT_EQ(::chmod((root.path() + "/records").c_str(), 0777), 0);
+        // The other user is a fax user too, in the installed group (root passes every check anyway).
+        if (!testsupport::installedUsersGroupId().empty())
+            root.writeAccessSettings(testsupport::installedUsersGroup);
         testsupport::makeFaxPrinter(printer);
         testsupport::setSaveOptions(printer, "500", "historyandimage");
         storage = FaxHistoryStorage::create(printer);
@@ -84,9 +87,11 @@ protected:
         std::vector<std::string> argv{viewer};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         if (!user.empty())
-            argv = testsupport::asUser(user, argv);
+            argv = testsupport::asUser(user, argv, usersGroup());
         return runProcess(argv, {"VR500_RECORD_FILE=" + records});
     }
+
+    std::string usersGroup() const { return testsupport::installedUsersGroupId(); }
 
     // One command line per start, in the order they were made.
     std::vector<std::string> recorded() const {
@@ -121,8 +126,8 @@ TEST_F(ViewerProgramTest, AdministratorSeesEveryJobAndRechecksOnlyItsOwnUnfinish
 }
 
 TEST_F(ViewerProgramTest, UserSeesOnlyOwnJobs) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to run the viewer as nobody";
+    if (::geteuid() != 0 || testsupport::installedUsersGroupId().empty())
+        GTEST_SKIP() << "needs root and the fax users' group to run the viewer as nobody";
     for (const JobInfo &info : {job("R1", "root", "sending"), job("N1", "nobody", "sending"),
                                 job("N2", "Nobody", "pending"), job("N3", "nobody", "error")})
         ASSERT_TRUE(storage->addJob(info));
@@ -135,14 +140,14 @@ TEST_F(ViewerProgramTest, UserSeesOnlyOwnJobs) {
 }
 
 TEST_F(ViewerProgramTest, UserWithoutANameSeesNothingAndStartsNoNotifier) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to run the viewer under a user id without an account";
+    if (::geteuid() != 0 || testsupport::installedUsersGroupId().empty())
+        GTEST_SKIP() << "needs root and the fax users' group to run the viewer under a user id without an account";
     const std::string uid = "54321"; // no account in the user database
     ASSERT_EQ(::getpwuid(static_cast<uid_t>(std::stoul(uid))), nullptr);
     for (const JobInfo &info : {job("E1", "", "pending"), job("N1", "nobody", "sending")})
         ASSERT_TRUE(storage->addJob(info));
     const auto run = runProcess(
-        {"/usr/bin/setpriv", "--reuid", uid, "--regid", uid, "--clear-groups", "--", viewer, printer, "load"},
+        {"/usr/bin/setpriv", "--reuid", uid, "--regid", uid, "--groups", usersGroup(), "--", viewer, printer, "load"},
         {"VR500_RECORD_FILE=" + records});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "");

@@ -60,11 +60,7 @@ QStringList texts(const QMenu &menu) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ::unsetenv("VR500_ADMIN_GROUPS"); }
-    void TearDown() override {
-        ::unsetenv("VR500_ADMIN_GROUPS");
-        delete frame.data();
-    }
+    void TearDown() override { delete frame.data(); }
 
     // A main window over the history, created as the start-up creates it: not yet loaded.
     MainFrame &makeFrame() {
@@ -129,28 +125,35 @@ TEST_F(MainWindowTest, AdministratorItemsAreAbsentForOtherUsers) {
     const passwd *nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     const QStringList all{"&Condition to Save Logs", "&Delete All Logs", "&Export", "-", "E&xit"};
+    // nobody reads the machine's settings in the test's root.
+    ASSERT_EQ(::chmod(history.root().path().c_str(), 0755), 0);
+    const std::vector<std::string> defaults{"sudo", "wheel"};
     const struct {
         bool asNobody;
-        const char *adminGroups;
+        std::vector<std::string> adminGroups;
+        const char *environment;
         QStringList log;
     } cases[] = {
-        {false, nullptr, all},
-        {true, nullptr, {"E&xit"}},
-        // The process still has root's group, which the setting names.
-        {true, "root", all},
+        {false, defaults, nullptr, all},
+        {true, defaults, nullptr, {"E&xit"}},
+        // The process still has root's group, which the machine's settings name.
+        {true, {"root"}, nullptr, all},
+        // The caller's environment names no administrators.
+        {true, defaults, "root", {"E&xit"}},
     };
     for (const auto &c : cases) {
-        if (c.adminGroups)
-            ::setenv("VR500_ADMIN_GROUPS", c.adminGroups, 1);
-        else
-            ::unsetenv("VR500_ADMIN_GROUPS");
+        history.root().writeAccessSettings("root", c.adminGroups);
+        if (c.environment)
+            ::setenv("VR500_ADMIN_GROUPS", c.environment, 1);
         delete frame.data();
         makeFrame();
         ASSERT_EQ(::seteuid(c.asNobody ? nobody->pw_uid : 0), 0);
         const bool created = frame->create();
         ASSERT_EQ(::seteuid(0), 0);
+        ::unsetenv("VR500_ADMIN_GROUPS");
         ASSERT_TRUE(created);
-        EXPECT_EQ(texts(menu(0)), c.log) << c.asNobody << " " << (c.adminGroups ? c.adminGroups : "");
+        EXPECT_EQ(texts(menu(0)), c.log) << c.asNobody << " " << c.adminGroups.size() << " "
+                                         << (c.environment ? c.environment : "");
         EXPECT_EQ(frame->commandAction(MainFrame::optionCommand) != nullptr, c.log.size() == 5);
         EXPECT_EQ(frame->commandAction(MainFrame::deleteHistoryCommand) != nullptr, c.log.size() == 5);
     }

@@ -94,14 +94,15 @@ protected:
         EXPECT_EQ(notifier.exitCode(), 0) << readWholeFile(files_.path() + "/notifier.log");
     }
 
-    std::vector<std::string> viewerEnvironment() const {
+    std::vector<std::string> viewerEnvironment() {
         std::vector<std::string> env = x_->environment();
         // Qt's own settings (the folder picker keeps its column widths there) in the test's folder, not the user's.
         env.insert(env.end(), {"LC_ALL=en_US.UTF-8", "LANGUAGE=", "XDG_CONFIG_HOME=" + files_.path() + "/config"});
         // Export and delete are administrator items: outside root, the process's own group counts as one.
         if (::geteuid() != 0) {
             const struct group *own = ::getgrgid(::getegid());
-            env.push_back(std::string("VR500_ADMIN_GROUPS=") + (own ? own->gr_name : ""));
+            const std::string name = own ? own->gr_name : "";
+            root_.writeAccessSettings(name, {name});
         }
         return env;
     }

@@ -23,7 +23,8 @@ public:
     std::shared_ptr<FaxHistoryViewData> load();
 
     const std::string printer = "Widget Fax";
+    testsupport::ScopedRoot &root() { return root_; }
 
 private:
-    testsupport::ScopedRoot root;
+    testsupport::ScopedRoot root_;
 };

@@ -6,6 +6,7 @@
 #include "platform/help/HtmlHelp.h"
 #include "source/CommandLine.h"
 #include "source/FaxHistoryFactory.h"
+#include "source/FaxUserCheck.h"
 #include "viewer/FaxHistoryViewData.h"
 #include "viewer/Help.h"
 #include "viewer/widgets/MainFrame.h"
@@ -25,6 +26,8 @@ bool FaxHistoryGUIApp::InitInstance() {
     TRACE_FUNCTION("FaxHistoryGUIApp::InitInstance");
     try {
         initMFC();
+        if (!mayUseSharedPlaces("FaxHistoryGUIApp::InitInstance"))
+            return false;
         if (!isOwnder())
             return false;
         MainFrame *frame = createFrame();

@@ -1,0 +1,62 @@
+#include "platform/SharedAccess.h"
+
+#include "platform/UserAccount.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+SharedAccess SharedAccess::of(const AccessSettings &settings) {
+    SharedAccess access;
+    access.groupName_ = settings.usersGroup;
+    const GroupLookup lookup = lookupGroup(settings.usersGroup);
+    switch (lookup.result) {
+    case GroupLookup::Result::found:
+        access.group_ = Group::found;
+        access.gid_ = lookup.gid;
+        break;
+    case GroupLookup::Result::missing:
+        access.group_ = Group::missing;
+        break;
+    case GroupLookup::Result::failed:
+        access.group_ = Group::unreadable;
+        break;
+    }
+    return access;
+}
+
+SharedAccess SharedAccess::machine() {
+    return of(AccessSettings::machine());
+}
+
+bool SharedAccess::share(int fd, uint32_t mode) const {
+    if (group_ == Group::unreadable) {
+        errno = EACCES;
+        return false;
+    }
+    if (group_ == Group::found && ::fchown(fd, static_cast<uid_t>(-1), gid_) != 0)
+        return false;
+    // After the group: a change of group clears the set-gid bit.
+    return ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+}
+
+bool SharedAccess::admit(int fd, uint32_t mode) const {
+    if (group_ == Group::missing)
+        return true;
+    struct stat st {};
+    if (group_ == Group::unreadable || ::fstat(fd, &st) != 0) {
+        errno = EACCES;
+        return false;
+    }
+    if (st.st_gid == gid_ && (st.st_mode & 07777) == mode)
+        return true;
+    if (st.st_uid != ::geteuid() && ::geteuid() != 0) {
+        errno = EACCES;
+        return false;
+    }
+    return share(fd, mode);
+}
+
+} // namespace platform

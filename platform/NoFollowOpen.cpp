@@ -4,6 +4,8 @@
 #include "platform/MachinePaths.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <string>
@@ -38,20 +40,35 @@ int openAtWithoutLinks(int folder, const char *path, int flags, mode_t mode, boo
     return ::openat(folder, path, flags | O_NOFOLLOW, mode);
 }
 
+// Where path's part below the common application-data folder begins; npos when it is not below that folder.
+size_t belowCommonAppData(std::string_view path, const std::string &base) {
+    if (path.size() <= base.size() || path.compare(0, base.size(), base) != 0 || path[base.size()] != '/')
+        return std::string_view::npos;
+    return path.find_first_not_of('/', base.size());
+}
+
 } // namespace
 
 int openWithoutLinks(const char *path, int flags, mode_t mode) {
     const std::string base = commonAppDataFolder();
-    const std::string_view whole(path);
-    if (whole.size() <= base.size() || whole.compare(0, base.size(), base) != 0 || whole[base.size()] != '/')
-        return openAtWithoutLinks(AT_FDCWD, path, flags, mode, false);
-    const size_t rest = whole.find_first_not_of('/', base.size());
+    const size_t rest = belowCommonAppData(path, base);
     if (rest == std::string_view::npos)
         return openAtWithoutLinks(AT_FDCWD, path, flags, mode, false);
     const FileDescriptor folder(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return -1;
     return openAtWithoutLinks(folder.get(), path + rest, flags, mode, true);
+}
+
+std::string resolveLinksAboveCommonAppData(const std::string &path) {
+    const std::string base = commonAppDataFolder();
+    const size_t rest = belowCommonAppData(path, base);
+    if (rest == std::string_view::npos)
+        return path;
+    char resolved[PATH_MAX];
+    if (!::realpath(base.c_str(), resolved))
+        return path;
+    return std::string(resolved) + "/" + path.substr(rest);
 }
 
 int openNoFollow(const char *path, int flags, mode_t mode) {

@@ -3,6 +3,7 @@
 // second name is opened.
 #pragma once
 
+#include <string>
 #include <sys/types.h>
 
 namespace platform {
@@ -18,5 +19,9 @@ int openNoFollow(const char *path, int flags, mode_t mode);
 // checked: the installer may have linked that folder or one above it elsewhere. Where the kernel cannot refuse links
 // on the way, only the last is refused.
 int openWithoutLinks(const char *path, int flags, mode_t mode);
+
+// path with the links up to the common application-data folder resolved, for a library that refuses every link on a
+// path itself; unchanged when path is not below that folder or it cannot be resolved.
+std::string resolveLinksAboveCommonAppData(const std::string &path);
 
 } // namespace platform

@@ -27,10 +27,19 @@ pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-# The device account lives in the notifier's settings; time runs 100 times faster than on a real desk.
+# The fax users are the demo user's own group here; the user is an administrator too.
+group=$(id -gn)
+cat >"$VR500_ROOT/etc/access.json" <<JSON
+{"users_group": "$group", "admin_groups": ["$group", "sudo", "wheel"]}
+JSON
+chmod 0644 "$VR500_ROOT/etc/access.json"
+
+# The device account lives in the notifier's settings, which only the fax users read; time runs 100 times faster
+# than on a real desk.
 cat >"$VR500_ROOT/etc/notifier.json" <<'JSON'
 {"ftp_user": "demo", "ftp_password": "demo-secret", "time_slice_ms": 10, "ftp_timeout_s": 5, "balloon_timeout_ms": 1500}
 JSON
+chmod 0640 "$VR500_ROOT/etc/notifier.json"
 
 printer="Demo Fax"
 "$bin/vr500printer" add "$printer" --driver "VR500 Fax Driver" --folder DemoFax

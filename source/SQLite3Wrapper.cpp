@@ -114,11 +114,16 @@ bool SQLite3Wrapper::open(const std::string &path) {
         return false;
     }
     sqlite3 *handle = nullptr;
-    // SQLite resolves links in the path itself before it opens anything: NOFOLLOW makes a link there a failure.
-    const int result = sqlite3_open_v2(path.c_str(), &handle,
+    // SQLite resolves links in the path itself before it opens anything: NOFOLLOW makes a link there a failure. The
+    // installer's own links, up to the common application-data folder, are resolved first.
+    const std::string resolved = platform::resolveLinksAboveCommonAppData(path);
+    const int result = sqlite3_open_v2(resolved.c_str(), &handle,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (result != SQLITE_OK) {
-        TRACE_ERROR_FORMAT("SQLite3Wrapper::open", "The database cannot be opened (SQLite result %d).", result);
+        TRACE_ERROR_FORMAT("SQLite3Wrapper::open",
+                           "The database cannot be opened (SQLite result %d, 14 also for a "
+                           "link on its path): %s",
+                           result, resolved.c_str());
         sqlite3_close(handle);
         return false;
     }

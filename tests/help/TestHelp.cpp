@@ -157,6 +157,34 @@ TEST_F(HelpTest, AFileOfAnotherUserInTheSharedFolderIsPassedOver) {
     EXPECT_EQ(toUtf8(Help().getHelpFilePath(u"Fax", u"english")), planted);
 }
 
+// The installer's help folder counts a file only when nobody else can have placed it or written into it: a second
+// name (a hard link to a file open to every user, say) or a write bit for others is passed over.
+TEST_F(HelpTest, AnInstalledHelpFileCountsOnlyWhenNoOneElseCanHavePlacedOrWrittenIt) {
+    makePrinter("Fax", u"VR500 Fax", false);
+    const std::string shared = toUtf8(Help().getHelpDir(u"Fax"));
+    fs::create_directories(shared);
+    const std::string file = shared + "vr500help_english.chm";
+    const struct {
+        const char *what;
+        mode_t mode;
+        bool secondName;
+        bool taken;
+    } cases[] = {
+        {"the installer's file", 0644, false, true},   {"read by the owner only", 0600, false, true},
+        {"writable by the group", 0664, false, false}, {"writable by everyone", 0666, false, false},
+        {"a second name", 0644, true, false},
+    };
+    for (const auto &c : cases) {
+        fs::remove(file);
+        fs::remove(dir.path() + "/other name");
+        testsupport::writeWholeFile(file, "help");
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (c.secondName)
+            fs::create_hard_link(file, dir.path() + "/other name");
+        EXPECT_EQ(toUtf8(Help().getHelpFilePath(u"Fax", u"english")) == file, c.taken) << c.what;
+    }
+}
+
 TEST_F(HelpTest, AUserFolderOpenToOthersIsNotUsed) {
     const std::string session = root.path() + "/session-" + std::to_string(::geteuid());
     fs::create_directories(session + "/help");

@@ -423,6 +423,25 @@ private:
     std::string reason_;
 };
 
+// The trace names the place refused: a folder below the common application-data folder swapped for a link.
+TEST_F(NotifierProcessTest, ALinkBelowTheCommonApplicationDataFolderIsRefusedByName) {
+    const std::string drivers = root_.path() + "/ProgramData/VORAN_DRV";
+    ASSERT_TRUE(FaxHistoryStorage::create(printerName));
+    std::filesystem::rename(drivers, output_.path() + "/VORAN_DRV");
+    std::filesystem::create_directory_symlink(output_.path() + "/VORAN_DRV", drivers);
+    TraceSessionProcess session(1, 1);
+    ASSERT_TRUE(session.waitStarted()) << session.output();
+    const pid_t notifier = start({document("addjob", "901", "alice", "", "off")});
+    EXPECT_EQ(finish(notifier), 0) << log();
+    std::string refusal;
+    for (const TraceRecordLine &record : parseTraceRecords(session.stop())) {
+        if (record.text.find("A history folder is refused") != std::string::npos)
+            refusal = record.text;
+    }
+    EXPECT_NE(refusal.find(drivers), std::string::npos) << refusal;
+    EXPECT_TRUE(stored().empty());
+}
+
 // Real write failures: a file-size limit below what a commit writes, a corrupt history, a link at the journal's name,
 // (as root) a history only its owner may write, and where a tmpfs can be mounted a full disk. Every unstored job keeps
 // its document, is traced as an error and has no row; the notifier deletes a document only for a job it stored.

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sqlite3.h>
@@ -566,6 +567,46 @@ TEST_F(FaxHistoryStorageTest, ImageDeletionStaysOnRegularFilesInsideTheImageFold
     EXPECT_TRUE(storage->deleteImageFile({{"sendimagefilename", "2024/01/page.tif"}}));
     EXPECT_FALSE(fs::exists(folder + "image/present.tif"));
     EXPECT_FALSE(fs::exists(nested));
+}
+
+// The installer may link the machine's places elsewhere (a linked /var, /var/lib/vr500 or VR500_ROOT): links are
+// followed up to the common application-data folder and refused below it.
+TEST_F(FaxHistoryStorageTest, LinksAreFollowedUpToTheCommonApplicationDataFolderOnly) {
+    testsupport::TempDir elsewhere;
+    const std::string linkedRoot = elsewhere.path() + "/root";
+    fs::create_directory_symlink(root.path(), linkedRoot);
+    const struct {
+        const char *what;
+        std::function<void()> arrange;
+        bool stored;
+    } cases[] = {
+        {"the root is a link", [&] { ::setenv("VR500_ROOT", linkedRoot.c_str(), 1); }, true},
+        {"the common application-data folder is a link",
+         [&] {
+             fs::rename(root.path() + "/ProgramData", elsewhere.path() + "/ProgramData");
+             fs::create_directory_symlink(elsewhere.path() + "/ProgramData", root.path() + "/ProgramData");
+         },
+         true},
+        {"a folder below it is a link",
+         [&] {
+             const std::string drivers = root.path() + "/ProgramData/VORAN_DRV";
+             fs::rename(drivers, elsewhere.path() + "/VORAN_DRV");
+             fs::create_directory_symlink(elsewhere.path() + "/VORAN_DRV", drivers);
+         },
+         false},
+    };
+    int trackid = 0;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(open());
+        c.arrange();
+        auto storage = FaxHistoryStorage::create(printer);
+        EXPECT_EQ(storage && storage->addJob(makeJob("L" + std::to_string(++trackid), "20240101000000")), c.stored)
+            << c.what;
+        ::setenv("VR500_ROOT", root.path().c_str(), 1);
+    }
+    EXPECT_EQ(RawDatabase(elsewhere.path() + "/VORAN_DRV/VR500 Fax Driver/OfficeFax/history/FAXHistory.qdb")
+                  .scalar("SELECT group_concat(trackid) FROM jobHistory"),
+              "L1,L2");
 }
 
 TEST_F(FaxHistoryStorageTest, ImageFolderThatIsALinkIsNotFollowed) {

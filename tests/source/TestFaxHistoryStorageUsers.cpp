@@ -163,6 +163,48 @@ TEST_F(FaxHistoryStorageUsersTest, TheOtherUserStoresInAFolderTheFirstMadeAndPru
     EXPECT_EQ(recovered.output, "jobs 1 integrity ok\n");
 }
 
+// A history an older version left open to every account (folders 0777, files 0666, the creator's group): another
+// fax user may not change it, its owner (here root) tightens it on its next open, and then both store there.
+TEST_F(FaxHistoryStorageUsersTest, AnOldOpenHistoryIsTightenedByItsOwnerAndRefusedToOthersTillThen) {
+    ASSERT_EQ(history("root", {"store", printer, "first"}).exitCode, 0);
+    const fs::path historyFolder = fs::path(database).parent_path();
+    const fs::path programData = root.path() + "/ProgramData";
+    std::vector<fs::path> folders;
+    for (fs::path at = historyFolder / "image"; at != programData; at = at.parent_path())
+        folders.push_back(at);
+    const auto openToEveryone = [&] {
+        for (const fs::path &at : folders) {
+            ASSERT_EQ(::chown(at.c_str(), 0, 0), 0);
+            ASSERT_EQ(::chmod(at.c_str(), 0777), 0);
+        }
+        ASSERT_EQ(::chown(database.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chmod(database.c_str(), 0666), 0);
+    };
+    const auto modes = [&] {
+        std::vector<std::string> seen;
+        for (const fs::path &at : folders) {
+            struct stat st {};
+            ::lstat(at.c_str(), &st);
+            seen.push_back(std::to_string(st.st_mode & 07777) + ":" + std::to_string(st.st_gid));
+        }
+        return seen;
+    };
+    openToEveryone();
+    const auto before = modes();
+
+    EXPECT_EQ(history("nobody", {"store", printer, "refused"}).exitCode, 3);
+    EXPECT_EQ(modes(), before) << "another user changed the old places";
+
+    ASSERT_EQ(history("root", {"store", printer, "second"}).exitCode, 0);
+    const std::string shared = std::to_string(02770) + ":" + usersGroup;
+    EXPECT_EQ(modes(), std::vector<std::string>(folders.size(), shared));
+    struct stat st {};
+    ASSERT_EQ(::lstat(database.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(std::to_string(st.st_gid), usersGroup);
+    EXPECT_EQ(history("nobody", {"store", printer, "third"}).exitCode, 0);
+}
+
 // A hard link carries writes into its other name as surely as a symbolic one.
 TEST_F(FaxHistoryStorageUsersTest, AHardLinkAtTheJournalIsNeverWrittenThrough) {
     ASSERT_EQ(history("root", {"store", printer, "first"}).exitCode, 0);

@@ -68,6 +68,8 @@ protected:
             {"trackid", "R1"}, {"sendtime", "20270101"}, {"windowslogonusername", "root"}, {"status", "success"}};
         ASSERT_TRUE(storage->addJob(job));
         notifier = copyProgram("vr500zkn", bin);
+        // The notifier's message loop comes from the desktop module beside it.
+        copyProgram("libvr500platformdesktopqt.so", bin);
     }
 
     // Run as nobody with no group but its own.

@@ -237,9 +237,16 @@ void JobStatus::pollStatus(StatusChangeCallback callback) {
     TRACE_FUNCTION("JobStatus::pollStatus");
     try {
         while (!isFinalNow() && !interrupted.load()) {
-            bool fetched = true;
-            const StatusInfo reading = getFaxSendResult(fetched);
-            if (!fetched)
+            Fetch fetch = Fetch::reading;
+            const StatusInfo reading = getFaxSendResult(fetch);
+            // A job this process cannot poll is no failed job: it stays as stored, to be watched again later.
+            if (fetch == Fetch::impossible) {
+                TRACE_ERROR_IN(
+                    "JobStatus::pollStatus",
+                    ("Job " + trackid + " is not watched: no FTP transfer can be made; it stays as stored.").c_str());
+                break;
+            }
+            if (fetch == Fetch::stopped)
                 break;
             updateErrorRetryCount(reading);
             updateStatus(reading, callback);
@@ -253,14 +260,17 @@ void JobStatus::pollStatus(StatusChangeCallback callback) {
     finished.store(true);
 }
 
-StatusInfo JobStatus::getFaxSendResult(bool &fetched) const {
+StatusInfo JobStatus::getFaxSendResult(Fetch &fetch) const {
     TRACE_FUNCTION("JobStatus::getFaxSendResult");
     if (url.empty())
         return StatusInfo::communicationError();
     const NotifierSettings &settings = NotifierSettings::get();
     std::vector<uint8_t> bytes;
     const int code = FTP::getFile(url, settings.ftpUser, settings.ftpPassword, bytes, &interrupted);
-    fetched = !(code == FTP::stoppedCode && interrupted.load());
+    if (code == FTP::unavailableCode)
+        fetch = Fetch::impossible;
+    else if (code == FTP::stoppedCode && interrupted.load())
+        fetch = Fetch::stopped;
     if (code != 0 || bytes.empty())
         return StatusInfo::communicationError();
     return convertStatus(bytes);

@@ -51,8 +51,10 @@ public:
 private:
     void initURL();
     void pollStatus(StatusChangeCallback callback);
-    // fetched is false when the poller was stopped before its transfer began: there is no reading then.
-    StatusInfo getFaxSendResult(bool &fetched) const;
+    // What a fetch gave: a reading, or none because the poller was stopped before its transfer began, or none
+    // because this process can make no transfer at all.
+    enum class Fetch { reading, stopped, impossible };
+    StatusInfo getFaxSendResult(Fetch &fetch) const;
     void updateErrorRetryCount(const StatusInfo &reading);
     bool updateStatus(const StatusInfo &reading, const StatusChangeCallback &callback);
     bool isFinalNow() const;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using testsupport::DeviceStep;
@@ -314,5 +315,49 @@ TEST(FaxHistoryAccount, TheAccountNeverReachesTheTraceOrTheOutput) {
         EXPECT_EQ(trace.find(secret), std::string::npos) << secret;
         EXPECT_EQ(good.output.find(secret), std::string::npos) << secret;
         EXPECT_EQ(refused.output.find(secret), std::string::npos) << secret;
+    }
+}
+
+// A broken libcurl first on the library path: the process traces why at the first transfer, once, and every job it
+// cannot poll stays as stored, unwatched, instead of becoming a communication error.
+TEST(FaxHistoryBrokenLibrary, JobsThatCannotBePolledStayUnwatchedAndTheLibraryIsTracedOnce) {
+    for (const auto kind : {testsupport::BrokenLibrary::notLoadable, testsupport::BrokenLibrary::withoutSymbols}) {
+        const bool loadable = kind == testsupport::BrokenLibrary::withoutSymbols;
+        SCOPED_TRACE(loadable ? "without symbols" : "not loadable");
+        testsupport::ScopedRoot root;
+        const std::string settings = testsupport::writeNotifierSettings();
+        testsupport::makeFaxPrinter("Fax");
+        testsupport::DeviceSimulator device(settings);
+        for (const char *trackid : {"c1", "c2"})
+            device.script(trackid, {DeviceStep::record(0x00, 1, 9)});
+        const std::string broken = testsupport::placeBrokenLibrary(root.path() + "/lib", "libcurl.so.4", kind);
+
+        testsupport::TraceSessionProcess session(1, 1);
+        ASSERT_TRUE(session.waitStarted()) << session.output();
+        const auto polled =
+            testsupport::runProcess({testsupport::binaryPath("poll_job"), "Fax", "c1", device.address(), "c2"},
+                                    {"LD_LIBRARY_PATH=" + root.path() + "/lib"});
+        const auto records = testsupport::parseTraceRecords(session.stop());
+
+        EXPECT_EQ(polled.exitCode, 0) << polled.output;
+        int libraryRecords = 0;
+        std::set<std::string> unwatched;
+        for (const auto &record : records) {
+            if (record.text.find(broken) != std::string::npos) {
+                ++libraryRecords;
+                EXPECT_NE(record.text.find("libcurl.so.4"), std::string::npos) << record.text;
+                EXPECT_NE(record.text.find(loadable ? "undefined symbol" : "invalid ELF header"), std::string::npos)
+                    << record.text;
+            }
+            for (const char *trackid : {"c1", "c2"})
+                if (record.text.find(std::string("Job ") + trackid + " is not watched") == 0)
+                    unwatched.insert(trackid);
+        }
+        EXPECT_EQ(libraryRecords, 1);
+        EXPECT_EQ(unwatched, (std::set<std::string>{"c1", "c2"}));
+        EXPECT_EQ(device.transfers().size(), 0u);
+        EXPECT_EQ(testsupport::querySql(testsupport::historyDatabasePath("Fax"),
+                                        "SELECT trackid, IFNULL(status, '') FROM jobHistory ORDER BY trackid;"),
+                  (Rows{{"c1", ""}, {"c2", ""}}));
     }
 }

@@ -242,25 +242,37 @@ TEST_F(FaxHistoryTest, DestructionInterruptsSleepingJobsAtTheirNextSlice) {
         EXPECT_EQ(device.transfers(trackid).size(), 1u) << trackid;
 }
 
-// Jobs queued behind another job's transfer when the history goes make no transfer and store nothing; the transfer
-// in progress runs to its end.
-TEST_F(FaxHistoryTest, DestructionStopsJobsWaitingForTheirTransfer) {
-    device.script("zbusy", {DeviceStep::record(0x70, 1, 9).delayed(500)});
-    ASSERT_TRUE(history->addJob(job("zbusy"), ignore()));
-    // The first job has the transfer turn well before the others ask for it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // Destroyed in track id order: these before the job in its transfer.
-    const std::vector<std::string> queued = {"q1", "q2", "q3"};
-    for (const auto &trackid : queued) {
-        device.script(trackid, {DeviceStep::record(0x00, 1, 9)});
-        ASSERT_TRUE(history->addJob(job(trackid), ignore()));
-    }
-    history.reset();
-    EXPECT_EQ(device.transfers("zbusy").size(), 1u);
-    EXPECT_EQ(storedStatus("zbusy"), (Rows{{"sending", ""}}));
-    for (const auto &trackid : queued) {
-        EXPECT_TRUE(device.transfers(trackid).empty()) << trackid;
-        EXPECT_EQ(storedStatus(trackid), (Rows{{"", ""}})) << trackid;
+// The history destroys its jobs in track id order, each interrupted only when its own turn comes; the transfer in
+// progress runs to its end. Jobs queued behind it that go before it leave without a transfer and store nothing; when
+// it goes first, the transfer turn passes to each queued job, which makes its transfer during the stop.
+TEST_F(FaxHistoryTest, DestructionInterruptsEachJobOnlyWhenItsTurnComes) {
+    const struct {
+        const char *busy;
+        bool queuedTransfer;
+    } cases[] = {{"zbusy", false}, {"abusy", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.busy);
+        if (!history)
+            history = FaxHistoryFactory::create("Fax");
+        device.script(c.busy, {DeviceStep::record(0x70, 1, 9).delayed(500)});
+        ASSERT_TRUE(history->addJob(job(c.busy), ignore()));
+        // The first job has the transfer turn well before the others ask for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<std::string> queued;
+        // "qa1" sorts after "abusy", "qz1" before "zbusy".
+        for (const char *number : {"1", "2", "3"}) {
+            queued.push_back("q" + std::string(1, c.busy[0]) + number);
+            device.script(queued.back(), {DeviceStep::record(0x00, 1, 9)});
+            ASSERT_TRUE(history->addJob(job(queued.back()), ignore()));
+        }
+        history.reset();
+        EXPECT_EQ(device.transfers(c.busy).size(), 1u);
+        EXPECT_EQ(storedStatus(c.busy), (Rows{{"sending", ""}}));
+        for (const auto &trackid : queued) {
+            EXPECT_EQ(device.transfers(trackid).size(), c.queuedTransfer ? 1u : 0u) << trackid;
+            const Rows expected = c.queuedTransfer ? Rows{{"success", "fax_send_complete"}} : Rows{{"", ""}};
+            EXPECT_EQ(storedStatus(trackid), expected) << trackid;
+        }
     }
 }
 

@@ -3,8 +3,9 @@
 // the simulator not counted), the transfers done and how often each job got its poll; the 100-job run also gives
 // its ratios to the 1-job run. Time slices are short (VR500_TIME_SLICE_MS, 20 ms unless set), so a poll is due
 // every 100 ms; all transfers of the process share one lock, so many jobs stretch each other's intervals.
-// Stopping (stop_ms) waits for every job in turn: a job in its transfer finishes it, a job queued for the lock leaves
-// without one.
+// Stopping (stop_ms) destroys the jobs one after another, each interrupted only when its own turn comes: a job in its
+// transfer finishes it, and a job still queued for the lock is not interrupted yet, so the lock passes to it when the
+// job before it is done and it makes its transfer too. A stop can so last one transfer for every queued job.
 #include "source/FTP.h"
 #include "source/FaxHistory.h"
 #include "source/FaxHistoryFactory.h"

@@ -1,15 +1,27 @@
 #include "common/TraceLog.h"
 
+#include "platform/SharedLibrary.h"
 #include "platform/TraceProvider.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 TraceControlBlock &traceControlBlock() {
     static TraceControlBlock block;
     return block;
 }
+
+namespace {
+
+// A library loaded on first use that cannot serve leaves its feature without a word otherwise.
+void traceLibraryFailure(const char *operation, const std::string &fileName, const std::string &reason) {
+    const std::string text = fileName + " cannot be used: " + reason;
+    traceLog(TRACE_LEVEL_ERROR, TRACE_FLAG_1, __FILE__, __LINE__, operation, text.c_str());
+}
+
+} // namespace
 
 int traceMessageNumber(int level, int flag) {
     if (flag != TRACE_FLAG_1 && flag != TRACE_FLAG_2)
@@ -56,6 +68,7 @@ void registerTraceProvider() {
     block.flags.store(0);
     block.controlGuid.store(&traceControlGuid);
     block.initialised.store(true);
+    platform::setLibraryFailureReport(&traceLibraryFailure);
     // A failed registration leaves the provider disabled, which is all it needs to do.
     platform::TraceHandle handle = 0;
     platform::registerTraceGuids(traceControlCallback, &block, traceControlGuid, &handle);

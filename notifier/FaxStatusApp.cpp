@@ -34,7 +34,12 @@ bool FaxStatusApp::InitInstance() {
         {
             NamedMutexLock hold = FaxStatusServer::lock();
             server = FaxStatusServer::create(user, printer);
-            if (!server || !server->createOrSend(forwardedCommandLine()))
+            const auto start = server ? server->createOrSend(forwardedCommandLine()) : FaxStatusServer::Start::failed;
+            if (start == FaxStatusServer::Start::failed)
+                TRACE_ERROR_IN("FaxStatusApp::InitInstance",
+                               "This start is neither the first notifier of its user and printer nor handed on to it: "
+                               "its command is not carried out; its document file is kept.");
+            if (start != FaxStatusServer::Start::first)
                 return false;
         }
         const std::string command = CommandLine::getCommand(document);

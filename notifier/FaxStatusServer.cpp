@@ -64,23 +64,30 @@ NamedMutexLock FaxStatusServer::lock() {
     return globalLock().lock();
 }
 
-bool FaxStatusServer::createOrSend(const std::u16string &commandLine) {
+FaxStatusServer::Start FaxStatusServer::createOrSend(const std::u16string &commandLine) {
     TRACE_FUNCTION("FaxStatusServer::createOrSend");
     NamedMutexLock hold = lock();
     if (instanceMutex && instanceMutex->isCreated())
         return becomeFirst();
     if (forward(commandLine))
-        return false;
+        return Start::forwarded;
     // Nobody took the message: the first instance is gone or broken. Try once more to be the first one.
     instanceMutex.reset();
     instanceMutex = std::make_unique<NamedMutex>(mutexName());
-    return instanceMutex->isCreated() && becomeFirst();
+    if (instanceMutex->isCreated())
+        return becomeFirst();
+    TRACE_ERROR_IN("FaxStatusServer::createOrSend",
+                   "The instance name is held or cannot be had, and no running notifier took the command line.");
+    return Start::failed;
 }
 
-bool FaxStatusServer::becomeFirst() {
+FaxStatusServer::Start FaxStatusServer::becomeFirst() {
     TRACE_FUNCTION("FaxStatusServer::becomeFirst");
     receiver = MailSlotReceiver::create(slotName(), u".", 0);
-    return receiver != nullptr;
+    if (receiver)
+        return Start::first;
+    TRACE_ERROR_IN("FaxStatusServer::becomeFirst", "The mailslot cannot be made: this start can be no first instance.");
+    return Start::failed;
 }
 
 bool FaxStatusServer::forward(const std::u16string &commandLine) {

@@ -19,9 +19,10 @@ public:
     bool init();
     // The notifiers' global lock, shared by every server of the process.
     static NamedMutexLock lock();
-    // True when this process is the first instance and owns the mailslot; false when it forwarded its command line
-    // or could not set the mailslot up.
-    bool createOrSend(const std::u16string &commandLine);
+    // What a start became: the first instance, which owns the mailslot; a forwarder, whose command line the first
+    // instance has; or neither, when it can be no first instance and nobody took its command line (traced).
+    enum class Start { first, forwarded, failed };
+    Start createOrSend(const std::u16string &commandLine);
     bool existMessage();
     bool read(std::u16string &text);
     void shutdown();
@@ -30,7 +31,7 @@ private:
     FaxStatusServer(std::u16string user, std::u16string printer);
     std::u16string mutexName() const;
     std::u16string slotName() const;
-    bool becomeFirst();
+    Start becomeFirst();
     bool forward(const std::u16string &commandLine);
 
     std::u16string user;

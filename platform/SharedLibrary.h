@@ -2,9 +2,17 @@
 // takes that path never loads it; unloaded when the owner goes.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace platform {
+
+// Told, for each library object, of the first thing that keeps it from serving: the operation that met it
+// ("SharedLibrary::symbol"), the file name asked for and the dynamic linker's reason. Called on the thread that
+// loads or looks up.
+using LibraryFailureReport = void (*)(const char *operation, const std::string &fileName, const std::string &reason);
+// The program's trace set-up installs one; without one nothing is told.
+void setLibraryFailureReport(LibraryFailureReport report);
 
 class SharedLibrary {
 public:
@@ -21,8 +29,12 @@ public:
     void *symbol(const char *name) const;
 
 private:
+    void report(const char *operation, const std::string &reason) const;
+
+    std::string fileName_;
     void *handle_;
     std::string error_;
+    mutable std::atomic<bool> reported_{false};
 };
 
 } // namespace platform

@@ -29,7 +29,7 @@ template <typename Function> bool resolve(const platform::SharedLibrary &library
     return entry != nullptr;
 }
 
-// Null when libcurl cannot be loaded whole.
+// Null when libcurl cannot be loaded whole; the library says why in the trace, once.
 const Curl *curl() {
     static const platform::SharedLibrary library("libcurl.so.4");
     static const Curl *const loaded = [] {
@@ -145,11 +145,13 @@ int FTP::transfer(const std::string &url, const std::string &userName, const std
                   std::vector<uint8_t> &bytes) {
     const Curl *library = curl();
     if (!library)
-        return CURLE_FAILED_INIT;
+        return unavailableCode;
     initializeOnce(*library);
     CURL *curl = library->easyInit();
-    if (!curl)
+    if (!curl) {
+        TRACE_ERROR_IN("FTP::getFile", "libcurl made no transfer handle.");
         return CURLE_FAILED_INIT;
+    }
     const long timeout = NotifierSettings::get().ftpTimeoutSeconds;
     // The transfers run on polling threads: no signal may be used for time-outs.
     library->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);

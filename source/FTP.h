@@ -17,6 +17,8 @@ public:
 
     // What a caller gets that was stopped before its transfer began (CURLE_ABORTED_BY_CALLBACK).
     static constexpr int stoppedCode = 42;
+    // What every caller gets when libcurl cannot be loaded whole: this process can make no transfer. No libcurl code.
+    static constexpr int unavailableCode = -1;
 
     // Appends the file's bytes to bytes; returns the libcurl result code (0 on success). A caller whose stop flag is
     // set while it waits for its turn gets stoppedCode without a transfer.

@@ -18,6 +18,7 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 namespace {
 
@@ -101,9 +102,11 @@ bool isSharedColumn(const std::string &column) {
     return jobHistoryColumns.count(lower) && destinationColumns.count(lower);
 }
 
+// Among equal send times the job stored last stays: a new row's rowid is above every other, and the vacuum keeps
+// the rowids of a table whose primary key has an index.
 std::string pruneCondition(int32_t keep) {
     return " WHERE rowid NOT IN (SELECT rowid FROM " + std::string(jobHistoryTable) + " ORDER BY " +
-           std::string(fhc::sendtime) + " DESC LIMIT " + std::to_string(keep) + ")";
+           std::string(fhc::sendtime) + " DESC, rowid DESC LIMIT " + std::to_string(keep) + ")";
 }
 
 const char *sharedFileRefusal(platform::SharedFileResult result) {
@@ -300,13 +303,21 @@ std::optional<std::vector<JobInfo>> FaxHistoryStorage::getHistory(const std::str
     std::vector<JobInfo> history;
     history.reserve(jobs.size());
     const std::string trackidColumn(fhc::trackid);
+    // The job each key's destinations went to. Two job rows can share a key as text (one track id stored as text,
+    // one as a blob); the later one gets a copy.
+    std::unordered_map<std::string_view, std::size_t> holders;
+    holders.reserve(jobs.size());
     for (auto &row : jobs) {
         JobInfo info;
-        // The keyed rows are this function's own: each destination moves into its job.
         if (const auto trackid = row.find(trackidColumn); trackid != row.end()) {
             const auto [first, last] = destinations.equal_range(trackid->second);
-            for (auto it = first; it != last; ++it)
-                info.destinations.push_back(std::move(it->second));
+            if (first != last) {
+                const auto [holder, firstTime] = holders.try_emplace(first->first, history.size());
+                if (!firstTime)
+                    info.destinations = history[holder->second].destinations;
+                for (auto it = first; firstTime && it != last; ++it)
+                    info.destinations.push_back(std::move(it->second));
+            }
         }
         info.jobinfo = std::move(row);
         history.push_back(std::move(info));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -56,10 +57,6 @@ constexpr StatusCode statusCodes[] = {
     {0xC0, SendState::sending, {}},
 };
 
-bool isIPv4Address(std::string_view address) {
-    return platform::isIPv4Literal(std::string(address));
-}
-
 bool isPort(std::string_view text) {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -67,29 +64,66 @@ bool isPort(std::string_view text) {
            value >= 1 && value <= 65535;
 }
 
-bool isLabel(std::string_view label) {
-    const auto allowed = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    };
-    return !label.empty() && label.size() <= 63 && label.front() != '-' && label.back() != '-' &&
-           std::all_of(label.begin(), label.end(), allowed);
+// What would change the URL's meaning inside its host: "%" and the brackets only as an IPv6 literal writes them.
+bool changesTheURL(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F || std::string_view("/?#@\\%[]").find(c) != std::string_view::npos;
 }
 
-// Letters, digits and hyphens in dot-separated labels; an all-digit last label would be a broken IPv4 address.
-bool isHostName(std::string_view name) {
-    if (name.empty() || name.size() > 253)
-        return false;
-    std::string_view label;
-    for (std::size_t start = 0;;) {
-        const std::size_t dot = name.find('.', start);
-        label = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (!isLabel(label))
-            return false;
-        if (dot == std::string_view::npos)
-            break;
-        start = dot + 1;
+struct IPv6Literal {
+    std::string_view address;
+    std::string_view zone; // empty: none
+};
+
+// An IPv6 literal with an optional zone. In the address's own form the zone follows "%"; in the URL's form (inside
+// brackets) it follows "%25", or "%" when no more follows "25" (as libcurl reads it).
+std::optional<IPv6Literal> ipv6Literal(std::string_view text, bool urlForm) {
+    const std::size_t percent = text.find('%');
+    IPv6Literal literal{text.substr(0, percent), {}};
+    if (percent != std::string_view::npos) {
+        literal.zone = text.substr(percent + 1);
+        if (urlForm && literal.zone.size() > 2 && literal.zone.substr(0, 2) == "25")
+            literal.zone.remove_prefix(2);
+        if (literal.zone.empty() || std::any_of(literal.zone.begin(), literal.zone.end(), changesTheURL))
+            return std::nullopt;
     }
-    return !std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!platform::isIPv6Literal(std::string(literal.address)))
+        return std::nullopt;
+    return literal;
+}
+
+std::string bracketed(const IPv6Literal &literal) {
+    std::string host = "[" + std::string(literal.address);
+    if (!literal.zone.empty())
+        host += "%25" + std::string(literal.zone);
+    return host + "]";
+}
+
+// The URL's host and port for a device address, or none when the address would change what the URL means. Names
+// pass as they stand (underscores, a final dot, international names): the resolver and libcurl judge them.
+std::optional<std::string> urlAuthority(std::string_view address) {
+    if (!address.empty() && address.front() == '[') {
+        const std::size_t close = address.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        const auto literal = ipv6Literal(address.substr(1, close - 1), true);
+        const std::string_view rest = address.substr(close + 1);
+        if (!literal || (!rest.empty() && (rest.front() != ':' || !isPort(rest.substr(1)))))
+            return std::nullopt;
+        return bracketed(*literal) + std::string(rest);
+    }
+    // Only an IPv6 literal holds a second ":", and it carries no port unless it is in brackets.
+    if (std::count(address.begin(), address.end(), ':') > 1) {
+        const auto literal = ipv6Literal(address, false);
+        return literal ? std::optional<std::string>(bracketed(*literal)) : std::nullopt;
+    }
+    const std::size_t colon = address.find(':');
+    const std::string_view host = address.substr(0, colon);
+    if (host.empty() || std::any_of(host.begin(), host.end(), changesTheURL))
+        return std::nullopt;
+    if (colon != std::string_view::npos && !isPort(address.substr(colon + 1)))
+        return std::nullopt;
+    return std::string(address);
 }
 
 // Everything but the unreserved characters is escaped, so the track id stays one path segment of the URL.
@@ -108,24 +142,6 @@ std::string percentEncoded(std::string_view text) {
         }
     }
     return encoded;
-}
-
-bool isHostWithOptionalPort(std::string_view address) {
-    const std::size_t colon = address.find(':');
-    const std::string_view host = address.substr(0, colon);
-    if (colon != std::string_view::npos && !isPort(address.substr(colon + 1)))
-        return false;
-    return isIPv4Address(host) || isHostName(host);
-}
-
-bool isBracketedIPv6WithOptionalPort(std::string_view address) {
-    const std::size_t close = address.find(']');
-    if (address.empty() || address.front() != '[' || close == std::string_view::npos)
-        return false;
-    const std::string_view rest = address.substr(close + 1);
-    if (!rest.empty() && (rest.front() != ':' || !isPort(rest.substr(1))))
-        return false;
-    return JobStatus::isIPv6Address(std::string(address.substr(1, close - 1)));
 }
 
 } // namespace
@@ -188,12 +204,12 @@ bool JobStatus::isWatchableTrackId(const std::string &trackid) {
 
 bool JobStatus::isWatchableAddress(const std::string &address) {
     TRACE_FUNCTION("JobStatus::isWatchableAddress");
-    return isIPv6Address(address) || isBracketedIPv6WithOptionalPort(address) || isHostWithOptionalPort(address);
+    return urlAuthority(address).has_value();
 }
 
 bool JobStatus::isIPv6Address(const std::string &address) {
     TRACE_FUNCTION("JobStatus::isIPv6Address");
-    return platform::isIPv6Literal(address);
+    return ipv6Literal(address, false).has_value();
 }
 
 uint64_t JobStatus::slicesSlept() {
@@ -205,24 +221,32 @@ void JobStatus::initURL() {
     // A track id or address that could name anything but the job's record can never be polled: the job ends with
     // the communication error at its first reading instead of staying "sending" for ever.
     const bool trackidOk = isWatchableTrackId(trackid);
-    if (!trackidOk || !isWatchableAddress(ipaddress)) {
+    const auto authority = urlAuthority(ipaddress);
+    if (!trackidOk || !authority) {
         url.clear();
         errorRetryCount = 0;
         TRACE_ERROR_IN("JobStatus::initURL", trackidOk ? "The device address cannot be polled safely."
                                                        : "The track id cannot be polled safely.");
         return;
     }
-    const std::string host = isIPv6Address(ipaddress) ? "[" + ipaddress + "]" : ipaddress;
-    url = "ftp://" + host + "/printer/pcfax_rslt/" + percentEncoded(trackid);
+    // An IPv6 literal goes into brackets, its zone written once in the URL's form.
+    url = "ftp://" + *authority + "/printer/pcfax_rslt/" + percentEncoded(trackid);
 }
 
 void JobStatus::pollStatus(StatusChangeCallback callback) {
     TRACE_FUNCTION("JobStatus::pollStatus");
     try {
         while (!isFinalNow() && !interrupted.load()) {
-            bool fetched = true;
-            const StatusInfo reading = getFaxSendResult(fetched);
-            if (!fetched)
+            Fetch fetch = Fetch::reading;
+            const StatusInfo reading = getFaxSendResult(fetch);
+            // A job this process cannot poll is no failed job: it stays as stored, to be watched again later.
+            if (fetch == Fetch::impossible) {
+                TRACE_ERROR_IN(
+                    "JobStatus::pollStatus",
+                    ("Job " + trackid + " is not watched: no FTP transfer can be made; it stays as stored.").c_str());
+                break;
+            }
+            if (fetch == Fetch::stopped)
                 break;
             updateErrorRetryCount(reading);
             updateStatus(reading, callback);
@@ -236,14 +260,17 @@ void JobStatus::pollStatus(StatusChangeCallback callback) {
     finished.store(true);
 }
 
-StatusInfo JobStatus::getFaxSendResult(bool &fetched) const {
+StatusInfo JobStatus::getFaxSendResult(Fetch &fetch) const {
     TRACE_FUNCTION("JobStatus::getFaxSendResult");
     if (url.empty())
         return StatusInfo::communicationError();
     const NotifierSettings &settings = NotifierSettings::get();
     std::vector<uint8_t> bytes;
     const int code = FTP::getFile(url, settings.ftpUser, settings.ftpPassword, bytes, &interrupted);
-    fetched = !(code == FTP::stoppedCode && interrupted.load());
+    if (code == FTP::unavailableCode)
+        fetch = Fetch::impossible;
+    else if (code == FTP::stoppedCode && interrupted.load())
+        fetch = Fetch::stopped;
     if (code != 0 || bytes.empty())
         return StatusInfo::communicationError();
     return convertStatus(bytes);

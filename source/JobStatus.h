@@ -32,11 +32,13 @@ public:
     bool isPolling() const;
 
     // Track ids and device addresses that can name the job's record only: a track id that is not empty, "." or ".."
-    // and holds no "/" or control character (it is percent-encoded into one path segment); an address that is an
-    // IPv4 literal, an IPv6 literal (bare or in brackets) or a host name, each but a bare IPv6 literal optionally
-    // followed by ":" and a port.
+    // and holds no "/" or control character (it is percent-encoded into one path segment); an address whose host is
+    // not empty and holds no "/ ? # @ \ % [ ]", white space or control character (a name or an IPv4 literal), or
+    // is an IPv6 literal with an optional zone, bare or in brackets; all but a bare IPv6 literal optionally followed
+    // by ":" and a port from 1 to 65535.
     static bool isWatchableTrackId(const std::string &trackid);
     static bool isWatchableAddress(const std::string &address);
+    // An IPv6 literal, optionally with its zone after "%" ("fe80::1%eth0").
     static bool isIPv6Address(const std::string &address);
 
     const std::string &getURL() const { return url; }
@@ -49,8 +51,10 @@ public:
 private:
     void initURL();
     void pollStatus(StatusChangeCallback callback);
-    // fetched is false when the poller was stopped before its transfer began: there is no reading then.
-    StatusInfo getFaxSendResult(bool &fetched) const;
+    // What a fetch gave: a reading, or none because the poller was stopped before its transfer began, or none
+    // because this process can make no transfer at all.
+    enum class Fetch { reading, stopped, impossible };
+    StatusInfo getFaxSendResult(Fetch &fetch) const;
     void updateErrorRetryCount(const StatusInfo &reading);
     bool updateStatus(const StatusInfo &reading, const StatusChangeCallback &callback);
     bool isFinalNow() const;

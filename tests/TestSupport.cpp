@@ -216,6 +216,17 @@ std::string copyProgram(const std::string &name, const std::string &folder) {
     return target;
 }
 
+std::string placeBrokenLibrary(const std::string &folder, const std::string &fileName, BrokenLibrary kind) {
+    const std::string target = folder + "/" + fileName;
+    std::filesystem::create_directories(folder);
+    if (kind == BrokenLibrary::notLoadable)
+        writeWholeFile(target, std::string(256, 'x'));
+    else
+        std::filesystem::copy_file(binaryPath("libsymbolless_library.so"), target,
+                                   std::filesystem::copy_options::overwrite_existing);
+    return target;
+}
+
 std::string readWholeFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -86,6 +86,13 @@ std::string installedUsersGroupId();
 // Copies a built program into folder with mode 0755, where another user can run it; returns the copy's path.
 std::string copyProgram(const std::string &name, const std::string &folder);
 
+// A library on the library path that cannot serve: a file the dynamic linker cannot load, or a real shared library
+// that lacks every symbol asked for.
+enum class BrokenLibrary { notLoadable, withoutSymbols };
+// Puts such a library under fileName ("libcurl.so.4") into folder, for an LD_LIBRARY_PATH that names folder first;
+// returns its path.
+std::string placeBrokenLibrary(const std::string &folder, const std::string &fileName, BrokenLibrary kind);
+
 std::string readWholeFile(const std::string &path);
 void writeWholeFile(const std::string &path, const std::string &bytes);
 

@@ -324,7 +324,16 @@ TEST_F(NotifierProcessTest, ALoopThatCannotStartIsTracedWithItsReason) {
     EXPECT_EQ(stored().count("611"), 1u);
 }
 
-TEST_F(NotifierProcessTest, ForwardThatNobodyTakesKeepsTheDocumentFile) {
+// Whether an error record of the process says why its start could not go on.
+bool tracedFailedStart(const std::vector<TraceRecordLine> &records, pid_t pid) {
+    for (const TraceRecordLine &record : records)
+        if (record.pid == pid && record.message == 12 &&
+            record.text.find("neither the first notifier of its user and printer nor handed on") != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(NotifierProcessTest, ForwardThatNobodyTakesKeepsTheDocumentFileAndSaysWhy) {
     // Something holds the instance name, but no first instance reads the mailslot.
     const pid_t holder = spawnProcess(
         {binaryPath("named_mutex_holder"), "8eb7befc-f345-4f35-80fd-b39a2cf4799falice" + std::string(printerName)},
@@ -333,10 +342,98 @@ TEST_F(NotifierProcessTest, ForwardThatNobodyTakesKeepsTheDocumentFile) {
     ASSERT_TRUE(waitUntil([&] { return readWholeFile(output_.path() + "/holder.log").find("holding") == 0; }));
     const std::string file = output_.path() + "/job 701.json";
     writeWholeFile(file, document("addjob", "701", "alice", device_->address(), "off"));
-    EXPECT_EQ(finish(start({"-f", file})), 0) << log();
+    TraceSessionProcess session(1, 1);
+    ASSERT_TRUE(session.waitStarted()) << session.output();
+    const pid_t notifier = start({"-f", file});
+    EXPECT_EQ(finish(notifier), 0) << log();
     struct stat st {};
     EXPECT_EQ(::stat(file.c_str(), &st), 0) << "the job's file must stay for a later start";
     EXPECT_EQ(stored().count("701"), 0u);
+    EXPECT_TRUE(tracedFailedStart(parseTraceRecords(session.stop()), notifier));
+}
+
+// A broken libcurl first on the library path: the job whose device has its result stays "sending" in the history
+// (the viewer's refresh watches it again once the library is mended), no "Failed" is shown, and the trace says why.
+TEST_F(NotifierProcessTest, ABrokenTransferLibraryLeavesTheJobUnwatchedAndTracesWhy) {
+    NotificationRecorder recorder(bus_);
+    int trackid = 1201;
+    for (const auto kind : {BrokenLibrary::notLoadable, BrokenLibrary::withoutSymbols}) {
+        const std::string id = std::to_string(trackid++);
+        SCOPED_TRACE(id);
+        device_->script(id, {DeviceStep::record(COMPLETE, 1, 2)});
+        const std::string folder = output_.path() + "/lib" + id;
+        const std::string broken = placeBrokenLibrary(folder, "libcurl.so.4", kind);
+        TraceSessionProcess session(1, 1);
+        ASSERT_TRUE(session.waitStarted()) << session.output();
+        const pid_t notifier =
+            start({document("addjob", id, "alice", device_->address(), "all")}, {"LD_LIBRARY_PATH=" + folder});
+        EXPECT_EQ(finish(notifier), 0) << log();
+        int libraryRecords = 0;
+        bool unwatched = false;
+        for (const TraceRecordLine &record : parseTraceRecords(session.stop())) {
+            if (record.pid != notifier || record.message != 12)
+                continue;
+            libraryRecords += record.text.find(broken) != std::string::npos;
+            unwatched = unwatched || record.text.find("Job " + id + " is not watched") == 0;
+        }
+        EXPECT_EQ(libraryRecords, 1);
+        EXPECT_TRUE(unwatched);
+        const auto jobs = stored();
+        ASSERT_EQ(jobs.count(id), 1u);
+        EXPECT_NE(jobs.at(id).status, "error");
+        EXPECT_EQ(device_->transfers(id).size(), 0u);
+    }
+    EXPECT_TRUE(recorder.notifications().empty());
+}
+
+// A broken libcrypto and a printer name long enough to be hashed: the start can make no mailslot. The trace says
+// why, the document file stays, and no other start is mistaken for the first instance.
+TEST_F(NotifierProcessTest, ABrokenHashLibraryEndsTheStartAloudAndKeepsItsDocument) {
+    const std::string longPrinter = "VR500 Series PCL6 Fax (Copy 1)";
+    ASSERT_EQ(runProcess(
+                  {binaryPath("vr500printer"), "add", longPrinter, "--driver", "VR500 Fax Driver", "--folder", "Copy1"})
+                  .exitCode,
+              0);
+    int trackid = 1301;
+    for (const auto kind : {BrokenLibrary::notLoadable, BrokenLibrary::withoutSymbols}) {
+        const std::string id = std::to_string(trackid++);
+        SCOPED_TRACE(id);
+        device_->script(id, {DeviceStep::record(COMPLETE)});
+        const std::string folder = output_.path() + "/lib" + id;
+        const std::string broken = placeBrokenLibrary(folder, "libcrypto.so.3", kind);
+        const std::string file = output_.path() + "/job " + id + ".json";
+        writeWholeFile(file, document("addjob", id, "alice", device_->address(), "off", longPrinter));
+        TraceSessionProcess session(1, 1);
+        ASSERT_TRUE(session.waitStarted()) << session.output();
+        const pid_t notifier = start({"-f", file}, {"LD_LIBRARY_PATH=" + folder});
+        finish(notifier);
+        const auto records = parseTraceRecords(session.stop());
+        int libraryRecords = 0;
+        for (const TraceRecordLine &record : records)
+            libraryRecords +=
+                record.pid == notifier && record.message == 12 && record.text.find(broken) != std::string::npos &&
+                record.text.find(kind == BrokenLibrary::notLoadable ? "invalid ELF header" : "undefined symbol") !=
+                    std::string::npos;
+        EXPECT_EQ(libraryRecords, 1);
+        EXPECT_TRUE(tracedFailedStart(records, notifier));
+        EXPECT_TRUE(std::filesystem::exists(file)) << "the document of a job nobody took was deleted";
+        EXPECT_EQ(stored(longPrinter).count(id), 0u);
+    }
+    // With the library in order the same printer's start works.
+    device_->script("1399", {DeviceStep::record(COMPLETE)});
+    EXPECT_EQ(finish(start({document("addjob", "1399", "alice", device_->address(), "off", longPrinter)})), 0);
+    EXPECT_EQ(stored(longPrinter).at("1399").status, "success") << log();
+}
+
+// An IPv6 device address with its zone, in the URL's form and with a port, is polled as it stands.
+TEST_F(NotifierProcessTest, AZonedIPv6AddressWithAPortIsPolled) {
+    DeviceSimulator device6(settings_, "::1");
+    device6.script("1401", {DeviceStep::record(COMPLETE, 4, 5)});
+    const std::string address = "[::1%25lo]:" + std::to_string(device6.port());
+    EXPECT_EQ(finish(start({document("addjob", "1401", "alice", address, "off")})), 0) << log();
+    EXPECT_EQ(stored().at("1401").status, "success");
+    EXPECT_EQ(stored().at("1401").pagenumber, "4");
+    EXPECT_EQ(device6.transfers("1401").size(), 1u);
 }
 
 // A device that sends its record a byte at a time holds the process's transfer turn only for one bounded transfer:

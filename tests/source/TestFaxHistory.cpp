@@ -10,6 +10,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using testsupport::DeviceStep;
@@ -241,25 +242,37 @@ TEST_F(FaxHistoryTest, DestructionInterruptsSleepingJobsAtTheirNextSlice) {
         EXPECT_EQ(device.transfers(trackid).size(), 1u) << trackid;
 }
 
-// Jobs queued behind another job's transfer when the history goes make no transfer and store nothing; the transfer
-// in progress runs to its end.
-TEST_F(FaxHistoryTest, DestructionStopsJobsWaitingForTheirTransfer) {
-    device.script("zbusy", {DeviceStep::record(0x70, 1, 9).delayed(500)});
-    ASSERT_TRUE(history->addJob(job("zbusy"), ignore()));
-    // The first job has the transfer turn well before the others ask for it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // Destroyed in track id order: these before the job in its transfer.
-    const std::vector<std::string> queued = {"q1", "q2", "q3"};
-    for (const auto &trackid : queued) {
-        device.script(trackid, {DeviceStep::record(0x00, 1, 9)});
-        ASSERT_TRUE(history->addJob(job(trackid), ignore()));
-    }
-    history.reset();
-    EXPECT_EQ(device.transfers("zbusy").size(), 1u);
-    EXPECT_EQ(storedStatus("zbusy"), (Rows{{"sending", ""}}));
-    for (const auto &trackid : queued) {
-        EXPECT_TRUE(device.transfers(trackid).empty()) << trackid;
-        EXPECT_EQ(storedStatus(trackid), (Rows{{"", ""}})) << trackid;
+// The history destroys its jobs in track id order, each interrupted only when its own turn comes; the transfer in
+// progress runs to its end. Jobs queued behind it that go before it leave without a transfer and store nothing; when
+// it goes first, the transfer turn passes to each queued job, which makes its transfer during the stop.
+TEST_F(FaxHistoryTest, DestructionInterruptsEachJobOnlyWhenItsTurnComes) {
+    const struct {
+        const char *busy;
+        bool queuedTransfer;
+    } cases[] = {{"zbusy", false}, {"abusy", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.busy);
+        if (!history)
+            history = FaxHistoryFactory::create("Fax");
+        device.script(c.busy, {DeviceStep::record(0x70, 1, 9).delayed(500)});
+        ASSERT_TRUE(history->addJob(job(c.busy), ignore()));
+        // The first job has the transfer turn well before the others ask for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<std::string> queued;
+        // "qa1" sorts after "abusy", "qz1" before "zbusy".
+        for (const char *number : {"1", "2", "3"}) {
+            queued.push_back("q" + std::string(1, c.busy[0]) + number);
+            device.script(queued.back(), {DeviceStep::record(0x00, 1, 9)});
+            ASSERT_TRUE(history->addJob(job(queued.back()), ignore()));
+        }
+        history.reset();
+        EXPECT_EQ(device.transfers(c.busy).size(), 1u);
+        EXPECT_EQ(storedStatus(c.busy), (Rows{{"sending", ""}}));
+        for (const auto &trackid : queued) {
+            EXPECT_EQ(device.transfers(trackid).size(), c.queuedTransfer ? 1u : 0u) << trackid;
+            const Rows expected = c.queuedTransfer ? Rows{{"success", "fax_send_complete"}} : Rows{{"", ""}};
+            EXPECT_EQ(storedStatus(trackid), expected) << trackid;
+        }
     }
 }
 
@@ -314,5 +327,49 @@ TEST(FaxHistoryAccount, TheAccountNeverReachesTheTraceOrTheOutput) {
         EXPECT_EQ(trace.find(secret), std::string::npos) << secret;
         EXPECT_EQ(good.output.find(secret), std::string::npos) << secret;
         EXPECT_EQ(refused.output.find(secret), std::string::npos) << secret;
+    }
+}
+
+// A broken libcurl first on the library path: the process traces why at the first transfer, once, and every job it
+// cannot poll stays as stored, unwatched, instead of becoming a communication error.
+TEST(FaxHistoryBrokenLibrary, JobsThatCannotBePolledStayUnwatchedAndTheLibraryIsTracedOnce) {
+    for (const auto kind : {testsupport::BrokenLibrary::notLoadable, testsupport::BrokenLibrary::withoutSymbols}) {
+        const bool loadable = kind == testsupport::BrokenLibrary::withoutSymbols;
+        SCOPED_TRACE(loadable ? "without symbols" : "not loadable");
+        testsupport::ScopedRoot root;
+        const std::string settings = testsupport::writeNotifierSettings();
+        testsupport::makeFaxPrinter("Fax");
+        testsupport::DeviceSimulator device(settings);
+        for (const char *trackid : {"c1", "c2"})
+            device.script(trackid, {DeviceStep::record(0x00, 1, 9)});
+        const std::string broken = testsupport::placeBrokenLibrary(root.path() + "/lib", "libcurl.so.4", kind);
+
+        testsupport::TraceSessionProcess session(1, 1);
+        ASSERT_TRUE(session.waitStarted()) << session.output();
+        const auto polled =
+            testsupport::runProcess({testsupport::binaryPath("poll_job"), "Fax", "c1", device.address(), "c2"},
+                                    {"LD_LIBRARY_PATH=" + root.path() + "/lib"});
+        const auto records = testsupport::parseTraceRecords(session.stop());
+
+        EXPECT_EQ(polled.exitCode, 0) << polled.output;
+        int libraryRecords = 0;
+        std::set<std::string> unwatched;
+        for (const auto &record : records) {
+            if (record.text.find(broken) != std::string::npos) {
+                ++libraryRecords;
+                EXPECT_NE(record.text.find("libcurl.so.4"), std::string::npos) << record.text;
+                EXPECT_NE(record.text.find(loadable ? "undefined symbol" : "invalid ELF header"), std::string::npos)
+                    << record.text;
+            }
+            for (const char *trackid : {"c1", "c2"})
+                if (record.text.find(std::string("Job ") + trackid + " is not watched") == 0)
+                    unwatched.insert(trackid);
+        }
+        EXPECT_EQ(libraryRecords, 1);
+        EXPECT_EQ(unwatched, (std::set<std::string>{"c1", "c2"}));
+        EXPECT_EQ(device.transfers().size(), 0u);
+        EXPECT_EQ(testsupport::querySql(testsupport::historyDatabasePath("Fax"),
+                                        "SELECT trackid, IFNULL(status, '') FROM jobHistory ORDER BY trackid;"),
+                  (Rows{{"c1", ""}, {"c2", ""}}));
     }
 }

@@ -471,6 +471,76 @@ TEST_F(FaxHistoryStorageTest, PruningKeepsTheNewestSendTimesAndTakesDestinations
     EXPECT_EQ(count("Destination"), "0");
 }
 
+// Among equal send times the job stored last stays. The prune's vacuum keeps the table's rowids (its primary key
+// has an index, so the rows are copied with their rowids), so the order of storing holds across prunes.
+TEST_F(FaxHistoryStorageTest, AmongEqualSendTimesTheJobsStoredLastStayAcrossPrunes) {
+    setOptions("2", "historyandimage");
+    auto storage = open();
+    RawDatabase raw(databasePath());
+    const std::string sametime = "20240101120000";
+    for (const char *trackid : {"Q1", "Q2", "Q3"}) {
+        JobInfo job = makeJob(trackid, sametime);
+        job.jobinfo["sendimagefilename"] = std::string(trackid) + ".tif";
+        putImage(std::string(trackid) + ".tif");
+        ASSERT_TRUE(storage->addJob(job));
+    }
+    const auto kept = [&] { return raw.column("SELECT trackid || '@' || rowid FROM jobHistory ORDER BY rowid"); };
+    EXPECT_EQ(kept(), (std::vector<std::string>{"Q2@2", "Q3@3"}));
+    EXPECT_EQ(raw.column("SELECT trackid FROM Destination ORDER BY id"), (std::vector<std::string>{"Q2", "Q3"}));
+    EXPECT_FALSE(fs::exists(folder + "image/Q1.tif"));
+    EXPECT_TRUE(fs::exists(folder + "image/Q3.tif"));
+    EXPECT_EQ(raw.scalar("PRAGMA freelist_count"), "0") << "vacuumed";
+
+    // The second prune meets the rows as the first one's vacuum left them.
+    ASSERT_TRUE(storage->addJob(makeJob("Q4", sametime)));
+    EXPECT_EQ(kept(), (std::vector<std::string>{"Q3@3", "Q4@4"}));
+    // A later send time still outranks the order of storing.
+    ASSERT_TRUE(storage->addJob(makeJob("Q0", "20240101115959")));
+    EXPECT_EQ(kept(), (std::vector<std::string>{"Q3@3", "Q4@4"}));
+    ASSERT_TRUE(storage->addJob(makeJob("Q5", "20240101120001")));
+    EXPECT_EQ(kept(), (std::vector<std::string>{"Q4@4", "Q5@5"}));
+}
+
+// Track ids that are one text but different values to SQLite (one stored as text, one as a blob) both come back as
+// "Q1": each job gets every destination of that text, as a second job with the same key always did.
+TEST_F(FaxHistoryStorageTest, JobsWhoseTrackIdsAreEqualAsTextEachGetTheirDestinations) {
+    auto storage = open();
+    RawDatabase raw(databasePath());
+    ASSERT_TRUE(
+        raw.exec("PRAGMA foreign_keys = ON;"
+                 "INSERT INTO jobHistory (trackid, sendtime, windowslogonusername) VALUES ('Q1', 't1', 'alice');"
+                 "INSERT INTO jobHistory (trackid, sendtime, windowslogonusername) VALUES (X'5131', 't2', "
+                 "'alice');"
+                 "INSERT INTO Destination (trackid, windowslogonusername, destination) VALUES ('Q1', 'alice', "
+                 "'0311');"
+                 "INSERT INTO Destination (trackid, windowslogonusername, destination) VALUES (X'5131', "
+                 "'alice', '0622');"));
+    ASSERT_EQ(raw.column("SELECT typeof(trackid) FROM jobHistory ORDER BY sendtime"),
+              (std::vector<std::string>{"text", "blob"}));
+    for (const auto &[column, value] :
+         std::vector<std::pair<std::string, std::string>>{{"", ""}, {"windowslogonusername", "alice"}}) {
+        const auto jobs = storage->getHistory(column, value);
+        ASSERT_TRUE(jobs.has_value());
+        ASSERT_EQ(jobs->size(), 2u);
+        for (const JobInfo &job : *jobs) {
+            SCOPED_TRACE(job.jobinfo.at("sendtime") + " read by " + column);
+            EXPECT_EQ(job.jobinfo.at("trackid"), "Q1");
+            ASSERT_EQ(job.destinations.size(), 2u);
+            std::multiset<std::string> numbers;
+            for (const FieldMap &destination : job.destinations) {
+                const auto value = [&](const char *name) {
+                    const auto found = destination.find(name);
+                    return found == destination.end() ? std::string("<missing>") : found->second;
+                };
+                EXPECT_EQ(value("trackid"), "Q1");
+                EXPECT_NE(value("id"), "<missing>");
+                numbers.insert(value("destination"));
+            }
+            EXPECT_EQ(numbers, (std::multiset<std::string>{"0311", "0622"}));
+        }
+    }
+}
+
 TEST_F(FaxHistoryStorageTest, NegativeNumberToKeepPrunesNothing) {
     setOptions("-5", "history");
     auto storage = open();

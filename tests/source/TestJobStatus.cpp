@@ -108,22 +108,61 @@ TEST(JobStatusURL, AddressesAndTrackIds) {
         {"T1", "[::1]:2121", "ftp://[::1]:2121/printer/pcfax_rslt/T1"},
         {"T1", "printer.example", "ftp://printer.example/printer/pcfax_rslt/T1"},
         {"T1", "mfp-3:21", "ftp://mfp-3:21/printer/pcfax_rslt/T1"},
-        {"2024.01-abc_X~", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/2024.01-abc_X~"},
+        // Names that resolve pass as they stand: libcurl and the resolver judge them
+        {"T1", "fax_1", "ftp://fax_1/printer/pcfax_rslt/T1"},
+        {"T1", "MFP_3F_EAST:21", "ftp://MFP_3F_EAST:21/printer/pcfax_rslt/T1"},
+        {"T1", "mfp-2.", "ftp://mfp-2./printer/pcfax_rslt/T1"},
+        {"T1", "mfp-2.example.com.", "ftp://mfp-2.example.com./printer/pcfax_rslt/T1"},
+        {"T1", "mfp-2.example.com.:2121", "ftp://mfp-2.example.com.:2121/printer/pcfax_rslt/T1"},
+        {"T1", "b\xC3\xBCro.example", "ftp://b\xC3\xBCro.example/printer/pcfax_rslt/T1"},
+        {"T1", "\xE8\xA4\x87\xE5\x90\x88\xE6\xA9\x9F:21",
+         "ftp://\xE8\xA4\x87\xE5\x90\x88\xE6\xA9\x9F:21/printer/pcfax_rslt/T1"},
+        {"T1", "-host", "ftp://-host/printer/pcfax_rslt/T1"},
+        {"T1", "999.1.1.1", "ftp://999.1.1.1/printer/pcfax_rslt/T1"},
+        // A zone is written once in the URL's form: bare, the text after "%" is the zone itself; in brackets it
+        // already follows "%25"
+        {"T1", "fe80::1%eth0", "ftp://[fe80::1%25eth0]/printer/pcfax_rslt/T1"},
+        {"T1", "fe80::1%25", "ftp://[fe80::1%2525]/printer/pcfax_rslt/T1"},
+        {"T1", "[fe80::1%25eth0]", "ftp://[fe80::1%25eth0]/printer/pcfax_rslt/T1"},
+        {"T1", "[fe80::1%25eth0]:21", "ftp://[fe80::1%25eth0]:21/printer/pcfax_rslt/T1"},
+        {"T1", "[fe80::1%eth0]:21", "ftp://[fe80::1%25eth0]:21/printer/pcfax_rslt/T1"},
         // Addresses that would change where the request goes or what it asks
         {"T1", "", ""},
+        {"T1", ":21", ""},
+        {"T1", "[]:21", ""},
         {"T1", "user:pw@10.0.0.1", ""},
+        {"T1", "user@10.0.0.1", ""},
         {"T1", "10.0.0.1/other", ""},
+        {"T1", "10.0.0.1?x", ""},
+        {"T1", "10.0.0.1#x", ""},
+        {"T1", "host\\x", ""},
+        {"T1", "host%2Fx", ""},
+        {"T1", "host[1]", ""},
+        {"T1", "host]", ""},
+        {"T1", "host name", ""},
+        {"T1", "host\tname", ""},
+        {"T1", "host\n", ""},
+        {"T1", "host\x7F", ""},
         {"T1", "10.0.0.1:0", ""},
         {"T1", "10.0.0.1:65536", ""},
-        {"T1", "10.0.0.1:21:22", ""},
         {"T1", "10.0.0.1:", ""},
+        {"T1", "10.0.0.1:2x", ""},
+        {"T1", "10.0.0.1:+21", ""},
+        {"T1", "10.0.0.1:21:22", ""},
+        {"T1", "host:21:22", ""},
+        {"T1", "1.2.3.4::", ""},
         {"T1", "[::1]x", ""},
+        {"T1", "[::1]:", ""},
+        {"T1", "[::1]:0", ""},
+        {"T1", "[::1]]", ""},
         {"T1", "[10.0.0.1]", ""},
-        {"T1", "999.1.1.1", ""},
-        {"T1", "-host", ""},
-        {"T1", "host name", ""},
-        {"T1", "host?x", ""},
-        {"T1", "fe80::1%eth0", ""},
+        {"T1", "[fe80::1", ""},
+        {"T1", "fe80::1%", ""},
+        {"T1", "[fe80::1%25]x", ""},
+        {"T1", "fe80::1%eth/0", ""},
+        {"T1", "fe80::1%eth 0", ""},
+        {"T1", "fe80::1%eth0%1", ""},
+        {"T1", "[fe80::1%25eth0@x]", ""},
         // Track ids that would name another file or change the request
         {"", "10.0.0.1", ""},
         {".", "10.0.0.1", ""},
@@ -143,8 +182,19 @@ TEST(JobStatusURL, AddressesAndTrackIds) {
         {"...", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/..."},
         {"\xC3\xA9", "10.0.0.1", "ftp://10.0.0.1/printer/pcfax_rslt/%C3%A9"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(JobStatus(c.trackid, c.address, true).getURL(), c.url) << c.trackid << " at " << c.address;
+        if (*c.trackid == 'T') {
+            EXPECT_EQ(JobStatus::isWatchableAddress(c.address), *c.url != 0) << c.address;
+        }
+    }
+}
+
+TEST(JobStatusURL, TheLiteralCheckTakesZones) {
+    for (const char *address : {"::1", "fe80::1", "fe80::1%eth0", "fe80::1%25", "::ffff:10.0.0.1"})
+        EXPECT_TRUE(JobStatus::isIPv6Address(address)) << address;
+    for (const char *address : {"", "10.0.0.1", "[::1]", "fe80::1%", "fe80::1%a/b", "fe80::zz", "host"})
+        EXPECT_FALSE(JobStatus::isIPv6Address(address)) << address;
 }
 
 TEST(JobStatusInterval, FiveSixtyOrSixHundredSlices) {

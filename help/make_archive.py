@@ -65,6 +65,8 @@ def project(language, files):
 def compile_language(source, work, language, figure):
     folder = os.path.join(work, language)
     shutil.rmtree(folder, ignore_errors=True)
+    if not os.path.isdir(os.path.join(source, language)):
+        sys.exit("no help pages for %s in %s" % (language, source))
     shutil.copytree(os.path.join(source, language), folder)
     missing = [topic for topic in TOPICS if not os.path.isfile(os.path.join(folder, topic))]
     if missing:
@@ -91,10 +93,6 @@ def main(source, work, archive):
     temporary = archive + ".new"
     with zipfile.ZipFile(temporary, "w", zipfile.ZIP_DEFLATED) as out:
         for language in LANGUAGES:
-            # The help tests name every language that lacks its pages.
-            if not os.path.isdir(os.path.join(source, language)):
-                print("make_archive.py: no help pages for %s" % language, file=sys.stderr)
-                continue
             chm = compile_language(source, work, language, figure)
             out.write(chm, os.path.basename(chm))
     os.replace(temporary, archive)

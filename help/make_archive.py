@@ -91,11 +91,15 @@ def main(source, work, archive):
     figure = os.path.join(work, "mainwindow.png")
     make_figure.main(figure)
     temporary = archive + ".new"
-    with zipfile.ZipFile(temporary, "w", zipfile.ZIP_DEFLATED) as out:
-        for language in LANGUAGES:
-            chm = compile_language(source, work, language, figure)
-            out.write(chm, os.path.basename(chm))
-    os.replace(temporary, archive)
+    try:
+        with zipfile.ZipFile(temporary, "w", zipfile.ZIP_DEFLATED) as out:
+            for language in LANGUAGES:
+                chm = compile_language(source, work, language, figure)
+                out.write(chm, os.path.basename(chm))
+        os.replace(temporary, archive)
+    finally:
+        if os.path.exists(temporary):
+            os.remove(temporary)
 
 
 if __name__ == "__main__":

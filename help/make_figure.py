@@ -1,10 +1,14 @@
 #!/usr/bin/python3
-"""Draws the figure of the main window that the help pages show: its parts numbered 1 to 4, no text."""
+"""Draws the figure of the main window that the help pages show: the menu bar, the search row and the job list
+with its eight columns, the parts numbered 1 to 4, no text, so one figure serves every language."""
 import struct
 import sys
 import zlib
 
-WIDTH, HEIGHT = 520, 250
+WIDTH, HEIGHT = 600, 264
+# The job list's columns in the window's order: date/time, destination, document file name, line, pages, status,
+# user ID, document number.
+COLUMNS = (86, 80, 104, 64, 52, 78, 64, 70)
 BACKGROUND = (237, 241, 244)
 WHITE = (255, 255, 255)
 FRAME = (154, 165, 177)
@@ -47,26 +51,34 @@ def main(path):
                 if cell == "#":
                     fill(cx - 5 + column * 2, cy - 7 + row * 2, 2, 2, WHITE)
 
-    bar(12, 20, 90)  # total number of logs
-    bar(172, 20, 56)  # search item label
-    box(258, 12, 120, 22, WHITE)  # search column
-    fill(362, 21, 8, 4, INK)
-    box(386, 12, 122, 22, WHITE)  # search text
-    box(0, 44, WIDTH, HEIGHT - 44, WHITE)  # job list
-    fill(1, 45, WIDTH - 2, 20, HEADER)
-    for x in (110, 200, 300, 360, 420):
-        fill(x, 45, 1, HEIGHT - 46, LINE)
-    for index in range(8):
-        y = 66 + index * 22
-        if index == 1:
-            fill(1, y, WIDTH - 2, 21, SELECTED)
-        fill(1, y + 21, WIDTH - 2, 1, LINE)
-        for x, w in ((8, 80), (118, 60), (208, 70), (308, 30), (368, 28), (428, 60)):
-            bar(x, y + 9, w - (index * 7) % 20)
-    mark(116, 22, "1")
-    mark(244, 23, "2")
-    mark(494, 23, "3")
-    mark(480, 200, "4")
+    for x, w in ((8, 18), (38, 52), (102, 26), (140, 24)):  # menu bar: Log, Document, View, Help
+        bar(x, 9, w)
+    fill(0, 22, WIDTH, 1, LINE)
+    bar(12, 42, 90)  # total number of logs
+    bar(258, 42, 50)  # search item label
+    box(318, 33, 140, 22, WHITE)  # search column
+    fill(442, 42, 8, 4, INK)
+    box(466, 33, 126, 22, WHITE)  # search text
+    top = 64
+    box(0, top, WIDTH, HEIGHT - top, WHITE)  # job list
+    fill(1, top + 1, WIDTH - 2, 20, HEADER)
+    x = 1
+    for index, width in enumerate(COLUMNS):
+        if index:
+            fill(x, top + 1, 1, HEIGHT - top - 2, LINE)
+        bar(x + 6, top + 9, width * 3 // 5)  # caption
+        for row in range(8):
+            y = top + 22 + row * 22
+            if index == 0:
+                if row == 1:
+                    fill(1, y, WIDTH - 2, 21, SELECTED)
+                fill(1, y + 21, WIDTH - 2, 1, LINE)
+            fill(x + 6, y + 9, max(width - 16 - (row * 7 + index * 5) % 20, 10), 4, INK)
+        x += width
+    mark(116, 44, "1")
+    mark(244, 44, "2")
+    mark(578, 44, "3")
+    mark(572, 226, "4")
 
     raw = b"".join(b"\0" + bytes(value for pixel in row for value in pixel) for row in pixels)
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Shows the help topics of the built help archive in the help window under Xvfb and saves each screen as a PNG in
-# build/screenshots/, for a person to look at: English and Japanese, both topics.
+# build/screenshots/, for a person to look at: both topics in each language given by its locale, by default six
+# languages of different scripts.
+#   scripts/help_screenshots.sh [LOCALE...]      e.g. scripts/help_screenshots.sh el_GR.UTF-8 tr_TR.UTF-8
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$PWD/build
@@ -26,15 +28,26 @@ Xvfb "$display" -screen 0 800x640x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 
-for locale in en_US.UTF-8 ja_JP.UTF-8; do
-    language=${locale%%_*}
+failed=0
+locales=("$@")
+((${#locales[@]})) || locales=(en_US.UTF-8 de_DE.UTF-8 ru_RU.UTF-8 ja_JP.UTF-8 zh_CN.UTF-8 ko_KR.UTF-8)
+for locale in "${locales[@]}"; do
+    language=${locale%%.*}
     # The first topic once more at its last section, so the whole page is seen.
     for topic in IDH_FAXHISTORY_DLG IDH_FAXHISTORY_DLG#administrators IDH_SAVESETTINGS_DLG; do
         page=${topic%%#*}
         anchor=${topic#"$page"}
         out=$build/screenshots/help_${language}_${page}${anchor:+_${anchor#\#}}.png
-        DISPLAY=$display QT_QPA_PLATFORM=xcb LC_ALL=$locale "$work/install/bin/vr500zkv" show Fax \
-            "/qelmadoc/$page.htm$anchor" --png "$out" | grep -E "^(shown|title):"
-        echo "saved $out"
+        rm -f "$out"
+        report=$(DISPLAY=$display QT_QPA_PLATFORM=xcb LC_ALL=$locale "$work/install/bin/vr500zkv" show Fax \
+            "/qelmadoc/$page.htm$anchor" --png "$out" | grep -E "^(shown|title):" || true)
+        echo "$report"
+        if [[ $report == *"shown: 1"* && -f $out ]]; then
+            echo "saved $out"
+        else
+            echo "help_screenshots.sh: no help shown for $locale" >&2
+            failed=1
+        fi
     done
 done
+exit "$failed"

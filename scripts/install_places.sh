@@ -29,7 +29,7 @@ chgrp "$group" "$program_data"
 chmod 2770 "$program_data"
 
 # The history of every printer: its folders from below ProgramData down to image/, the database and its side files,
-# and the kept images. The help folders are the installer's and stay as they are.
+# and the kept images.
 tighten_folder() { chgrp "$group" "$1" && chmod 2770 "$1"; }
 if [ -d "$program_data/VORAN_DRV" ]; then
     find "$program_data/VORAN_DRV" -name FAXHistory.qdb -type f -print0 |
@@ -45,6 +45,18 @@ if [ -d "$program_data/VORAN_DRV" ]; then
                 find "$history/image" -type d -exec chgrp "$group" {} + -exec chmod 2770 {} +
                 find "$history/image" -type f -exec chgrp "$group" {} + -exec chmod 0660 {} +
             fi
+        done
+fi
+
+# The help folders are the installer's: nobody but their owner may write them.
+if [ -d "$program_data/VORAN_DRV" ]; then
+    find "$program_data/VORAN_DRV" -mindepth 2 -maxdepth 2 \( -name _common -o -name history \) -type d -print0 |
+        while IFS= read -r -d '' folder; do
+            help=$folder/help
+            [ "$(basename "$folder")" = _common ] && help=$folder/dlz/help
+            [ -d "$help" ] || continue
+            [ "$(basename "$folder")" = _common ] && chmod go-w "$folder" "$folder/dlz"
+            chmod -R go-w "$help"
         done
 fi
 

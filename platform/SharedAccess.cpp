@@ -56,6 +56,10 @@ bool SharedAccess::admit(int fd, uint32_t mode) const {
         errno = EACCES;
         return false;
     }
+    // An owner outside the group could open the place again: root takes it over.
+    if (st.st_uid != 0 && ::geteuid() == 0 && !userListedInGroup(st.st_uid, gid_) &&
+        ::fchown(fd, 0, static_cast<gid_t>(-1)) != 0)
+        return false;
     return share(fd, mode);
 }
 

@@ -32,8 +32,8 @@ public:
     // not be looked up; without the group only the mode is set.
     bool share(int fd, uint32_t mode) const;
     // An existing place: true when it has the group and exactly mode, or once it is tightened to them, which only its
-    // owner or root may do; false (EACCES) otherwise. Without the group, every place is taken as it is: nothing is
-    // loosened.
+    // owner or root may do (root also takes over a place whose owner is not in the group); false (EACCES) otherwise.
+    // Without the group, every place is taken as it is: nothing is loosened.
     bool admit(int fd, uint32_t mode) const;
 
 private:

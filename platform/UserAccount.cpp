@@ -99,11 +99,11 @@ bool processHasGroup(uint32_t gid) {
     return std::find(groups.begin(), groups.end(), static_cast<gid_t>(gid)) != groups.end();
 }
 
-bool userListedInGroup(uint32_t gid) {
+bool userListedInGroup(uint32_t uid, uint32_t gid) {
     std::vector<char> buffer(16384);
     struct passwd entry {};
     struct passwd *found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    if (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return false;
     if (found->pw_gid == gid)
         return true;

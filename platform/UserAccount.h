@@ -25,8 +25,8 @@ GroupLookup lookupGroup(const std::string &name);
 // Whether the effective group or any supplementary group of the process is one of the named groups.
 bool inAnyGroup(const std::vector<std::string> &groupNames);
 bool processHasGroup(uint32_t gid);
-// Whether the group database lists the effective user in the group (as its primary group or a member), whatever
-// groups this process was started with.
-bool userListedInGroup(uint32_t gid);
+// Whether the user and group databases list the user in the group (as its primary group or a member), whatever
+// groups a process of the user was started with.
+bool userListedInGroup(uint32_t uid, uint32_t gid);
 
 } // namespace platform

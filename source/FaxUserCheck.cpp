@@ -5,6 +5,8 @@
 #include "platform/SharedAccess.h"
 #include "platform/UserAccount.h"
 
+#include <unistd.h>
+
 std::string FaxUserCheck::text() const {
     switch (result) {
     case Result::member:
@@ -38,7 +40,7 @@ FaxUserCheck checkFaxUser() {
         case platform::SharedAccess::Group::found:
             if (platform::effectiveUserIsRoot() || platform::processHasGroup(access.groupId()))
                 check.result = FaxUserCheck::Result::member;
-            else if (platform::userListedInGroup(access.groupId()))
+            else if (platform::userListedInGroup(::geteuid(), access.groupId()))
                 check.result = FaxUserCheck::Result::listedNotHeld;
             else
                 check.result = FaxUserCheck::Result::notListed;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <future>
+#include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -285,6 +286,25 @@ TEST_F(NamedMutexTest, RemovingTheLockFileRacesWithNoOpener) {
     for (pid_t pid : cyclers)
         EXPECT_EQ(testsupport::waitProcess(pid), 0) << "exit 3: two holders at once";
     EXPECT_FALSE(fs::exists(fs::symlink_status(platform::NamedLock::lockFilePath("Global\\busy"))));
+}
+
+// The folder above is open to every account, which may make the object folder first: root takes it over.
+TEST_F(NamedMutexTest, AnObjectFolderMadeByAnOutsiderIsTakenOverByRoot) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the folder to nobody";
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::string folder = root.path() + "/objects";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    NamedMutex mutex(u"taken-over");
+    EXPECT_TRUE(mutex.lock().isLocked());
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, ::getegid());
+    EXPECT_EQ(st.st_mode & 07777, 03770u);
 }
 
 TEST_F(NamedMutexTest, ALinkInPlaceOfTheLockFileIsRefused) {

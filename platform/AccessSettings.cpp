@@ -1,35 +1,14 @@
 #include "platform/AccessSettings.h"
 
 #include "platform/MachinePaths.h"
-
-#include <fstream>
-#include <json/json.h>
-#include <memory>
-#include <sstream>
+#include "platform/SettingsFile.h"
 
 namespace platform {
 
-namespace {
-
-bool parseObject(const std::string &text, Json::Value &root) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
-}
-
-} // namespace
-
 AccessSettings AccessSettings::read(const std::string &path) {
     AccessSettings settings;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return settings;
-    std::ostringstream text;
-    text << in.rdbuf();
     Json::Value root;
-    if (!parseObject(text.str(), root))
+    if (!readSettingsFile(path, root))
         return settings;
     if (const Json::Value &group = root["users_group"]; group.isString() && !group.asString().empty())
         settings.usersGroup = group.asString();

@@ -1,23 +1,12 @@
 #include "source/NotifierSettings.h"
 
 #include "platform/MachinePaths.h"
+#include "platform/SettingsFile.h"
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <json/json.h>
-#include <memory>
-#include <sstream>
 
 namespace {
-
-bool parseDocument(const std::string &text, Json::Value &root) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
-}
 
 void readText(const Json::Value &root, const char *name, std::string &target) {
     const Json::Value &value = root[name];
@@ -47,18 +36,13 @@ bool positiveNumber(const char *text, int &target) {
 
 NotifierSettings NotifierSettings::read(const std::string &path) {
     NotifierSettings settings;
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::ostringstream text;
-        text << in.rdbuf();
-        Json::Value root;
-        if (parseDocument(text.str(), root)) {
-            readText(root, "ftp_user", settings.ftpUser);
-            readText(root, "ftp_password", settings.ftpPassword);
-            readPositive(root, "time_slice_ms", settings.timeSliceMs);
-            readPositive(root, "ftp_timeout_s", settings.ftpTimeoutSeconds);
-            readPositive(root, "balloon_timeout_ms", settings.balloonTimeoutMs);
-        }
+    Json::Value root;
+    if (platform::readSettingsFile(path, root)) {
+        readText(root, "ftp_user", settings.ftpUser);
+        readText(root, "ftp_password", settings.ftpPassword);
+        readPositive(root, "time_slice_ms", settings.timeSliceMs);
+        readPositive(root, "ftp_timeout_s", settings.ftpTimeoutSeconds);
+        readPositive(root, "balloon_timeout_ms", settings.balloonTimeoutMs);
     }
     positiveNumber(std::getenv("VR500_TIME_SLICE_MS"), settings.timeSliceMs);
     return settings;

@@ -4,6 +4,7 @@
 #include "platform/AccessSettings.h"
 #include "platform/MachinePaths.h"
 #include "platform/Process.h"
+#include "platform/SharedAccess.h"
 #include "platform/UserAccount.h"
 #include "platform/WindowsCommandLine.h"
 
@@ -52,7 +53,7 @@ std::u16string SystemInfo::getCommonAppDataPath() {
     try {
         std::string path = platform::commonAppDataFolder();
         // The installer may have placed it elsewhere and linked it.
-        if (!platform::ensureUsersFolder(path, platform::SharedAccess::machine(), false, true))
+        if (!platform::SharedAccess::machine().ensureFolder(path, false, true))
             return {};
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();

@@ -22,7 +22,7 @@ std::string underRoot(const char *relative, const char *installed) {
 
 constexpr std::string_view installedRuntimeFolder = "/dev/shm/vr500";
 
-bool makeFolder(const std::string &path, mode_t mode, const SharedAccess *access = nullptr);
+bool makeFolder(const std::string &path, mode_t mode);
 
 // Creates every missing parent with mode 0755, except the installed runtime folder, which the trace and per-user
 // folders sit in: it must be open to every user like /tmp.
@@ -41,21 +41,9 @@ bool makeParents(const std::string &path) {
     return ::mkdir(parent.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-// Made under a temporary name and renamed into place once its mode (and with access, its group) is set, so a
-// concurrent caller never sees the folder with the wrong mode; the umask must not narrow it.
-bool makeFolder(const std::string &path, mode_t mode, const SharedAccess *access) {
-    if (!makeParents(path))
-        return false;
-    std::string temporary = path + ".XXXXXX";
-    if (!::mkdtemp(temporary.data()))
-        return false;
-    const FileDescriptor fd(::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const bool shared = fd.valid() && (access ? access->share(fd.get(), mode) : ::fchmod(fd.get(), mode) == 0);
-    if (shared && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    const bool madeByAnother = errno == EEXIST;
-    ::rmdir(temporary.c_str());
-    return madeByAnother;
+// The umask must not narrow the mode.
+bool makeFolder(const std::string &path, mode_t mode) {
+    return makePreparedFolder(path, [mode](int fd) { return ::fchmod(fd, mode) == 0; });
 }
 
 // lstat of the folder, made with mode first when missing.
@@ -66,6 +54,21 @@ bool statOrCreate(const std::string &path, mode_t mode, struct stat &st) {
 }
 
 } // namespace
+
+bool makePreparedFolder(const std::string &path, const std::function<bool(int fd)> &prepare) {
+    if (!makeParents(path))
+        return false;
+    std::string temporary = path + ".XXXXXX";
+    if (!::mkdtemp(temporary.data()))
+        return false;
+    const FileDescriptor fd(::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.valid() && prepare(fd.get()) &&
+        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    const bool madeByAnother = errno == EEXIST;
+    ::rmdir(temporary.c_str());
+    return madeByAnother;
+}
 
 std::string rootFolder() {
     const char *root = std::getenv("VR500_ROOT");
@@ -127,17 +130,6 @@ bool ensureUserSessionFolder(uid_t uid) {
     if (rootFolder().empty() && !ensureSharedFolder(runtimeFolder()))
         return false;
     return ensureUserFolder(userSessionFolder(uid), uid);
-}
-
-bool ensureUsersFolder(const std::string &path, const SharedAccess &access, bool sticky, bool followLink) {
-    if (access.group() == SharedAccess::Group::missing)
-        return ensureSharedFolder(path);
-    const mode_t mode = static_cast<mode_t>(access.folderMode() | (sticky ? S_ISVTX : 0));
-    const int noFollow = followLink ? 0 : O_NOFOLLOW;
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC));
-    if (!fd.valid() && errno == ENOENT && makeFolder(path, mode, &access))
-        fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC));
-    return fd.valid() && access.admit(fd.get(), mode);
 }
 
 bool ensureOwnerFolder(const std::string &path) {

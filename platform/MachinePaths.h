@@ -2,8 +2,7 @@
 // per-user object folder, notifier and access settings, trace sessions). VR500_ROOT relocates all of them.
 #pragma once
 
-#include "platform/SharedAccess.h"
-
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -29,13 +28,12 @@ bool ensureUserFolder(const std::string &path, uid_t uid);
 // The user's own folder below the runtime folder (userSessionFolder), made as ensureUserFolder makes it; in the
 // installed layout the runtime folder is a shared folder (ensureSharedFolder) every user may make it in.
 bool ensureUserSessionFolder(uid_t uid);
-// A folder of the fax users that once was open to every user like /tmp (ProgramData, the object folder): with the
-// users' group it is made 02770 with the group (03770 when sticky, so no member removes another's entries), and an
-// existing one is admitted as SharedAccess::admit says; without the group it is a shared folder (ensureSharedFolder).
-// A link at path is followed only when followLink (a folder the installer may have placed elsewhere).
-bool ensureUsersFolder(const std::string &path, const SharedAccess &access, bool sticky, bool followLink);
 // A folder only its owner may change (mode 0755, like the spooler's data): created with its parents when missing,
 // and accepted only when it is a real folder (no link) that neither group nor others may write.
 bool ensureOwnerFolder(const std::string &path);
+// Makes a missing folder at path (and its missing parents) under a temporary name, lets prepare set its mode (and
+// group) on its descriptor and renames it into place, so that no other process ever sees it unprepared. True also
+// when another process made it meanwhile.
+bool makePreparedFolder(const std::string &path, const std::function<bool(int fd)> &prepare);
 
 } // namespace platform

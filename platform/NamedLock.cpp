@@ -2,6 +2,7 @@
 
 #include "platform/MachinePaths.h"
 #include "platform/ObjectFileName.h"
+#include "platform/SharedAccess.h"
 
 #include <cerrno>
 #include <climits>
@@ -154,7 +155,7 @@ NamedLock NamedLock::open(std::string_view name) {
     if (path.empty())
         return {};
     const SharedAccess access = SharedAccess::machine();
-    if (!ensureUsersFolder(kernelObjectFolder(), access, true, false))
+    if (!access.ensureFolder(kernelObjectFolder(), true, false))
         return {};
     return openFile(path, static_cast<mode_t>(access.fileMode()), &access);
 }

@@ -1,8 +1,11 @@
 #include "platform/SharedAccess.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/MachinePaths.h"
 #include "platform/UserAccount.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +28,17 @@ SharedAccess SharedAccess::of(const AccessSettings &settings) {
         break;
     }
     return access;
+}
+
+bool SharedAccess::ensureFolder(const std::string &path, bool sticky, bool followLink) const {
+    if (group_ == Group::missing)
+        return ensureSharedFolder(path);
+    const mode_t mode = static_cast<mode_t>(folderMode() | (sticky ? S_ISVTX : 0));
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    FileDescriptor fd(::open(path.c_str(), flags));
+    if (!fd.valid() && errno == ENOENT && makePreparedFolder(path, [&](int made) { return share(made, mode); }))
+        fd.reset(::open(path.c_str(), flags));
+    return fd.valid() && admit(fd.get(), mode);
 }
 
 SharedAccess SharedAccess::machine() {

@@ -35,6 +35,11 @@ public:
     // owner or root may do (root also takes over a place whose owner is not in the group); false (EACCES) otherwise.
     // Without the group, every place is taken as it is: nothing is loosened.
     bool admit(int fd, uint32_t mode) const;
+    // A folder of the fax users that once was open to every user like /tmp (ProgramData, the object folder): made
+    // 02770 with the group when missing (03770 when sticky, so no member removes another's entries), an existing one
+    // admitted; without the group it is a shared folder as ensureSharedFolder makes it. A link at path is followed only
+    // when followLink (a folder the installer may have placed elsewhere).
+    bool ensureFolder(const std::string &path, bool sticky, bool followLink) const;
 
 private:
     Group group_ = Group::unreadable;

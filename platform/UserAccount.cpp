@@ -99,6 +99,10 @@ bool processHasGroup(uint32_t gid) {
     return std::find(groups.begin(), groups.end(), static_cast<gid_t>(gid)) != groups.end();
 }
 
+bool effectiveUserListedInGroup(uint32_t gid) {
+    return userListedInGroup(::geteuid(), gid);
+}
+
 bool userListedInGroup(uint32_t uid, uint32_t gid) {
     std::vector<char> buffer(16384);
     struct passwd entry {};

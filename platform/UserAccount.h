@@ -28,5 +28,6 @@ bool processHasGroup(uint32_t gid);
 // Whether the user and group databases list the user in the group (as its primary group or a member), whatever
 // groups a process of the user was started with.
 bool userListedInGroup(uint32_t uid, uint32_t gid);
+bool effectiveUserListedInGroup(uint32_t gid);
 
 } // namespace platform

@@ -5,8 +5,6 @@
 #include "platform/SharedAccess.h"
 #include "platform/UserAccount.h"
 
-#include <unistd.h>
-
 std::string FaxUserCheck::text() const {
     switch (result) {
     case Result::member:
@@ -40,7 +38,7 @@ FaxUserCheck checkFaxUser() {
         case platform::SharedAccess::Group::found:
             if (platform::effectiveUserIsRoot() || platform::processHasGroup(access.groupId()))
                 check.result = FaxUserCheck::Result::member;
-            else if (platform::userListedInGroup(::geteuid(), access.groupId()))
+            else if (platform::effectiveUserListedInGroup(access.groupId()))
                 check.result = FaxUserCheck::Result::listedNotHeld;
             else
                 check.result = FaxUserCheck::Result::notListed;

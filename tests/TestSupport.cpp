@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -109,12 +110,15 @@ pid_t spawnWithFd(const std::vector<std::string> &argv, int outFd, const std::ve
 
 } // namespace
 
-int waitProcess(pid_t pid) {
+int waitProcess(pid_t pid, long *peakMemoryKb) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR)
             return -1;
     }
+    if (peakMemoryKb)
+        *peakMemoryKb = usage.ru_maxrss;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
@@ -156,7 +160,7 @@ ProcessResult runProcess(const std::vector<std::string> &argv, const std::vector
     const pid_t pid = spawnWithFd(argv, fd, extraEnv);
     ::close(fd);
     ProcessResult result;
-    result.exitCode = waitProcess(pid);
+    result.exitCode = waitProcess(pid, &result.peakMemoryKb);
     result.output = readWholeFile(outPath);
     return result;
 }

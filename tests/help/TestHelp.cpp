@@ -1,6 +1,7 @@
 #include "viewer/Help.h"
 
 #include "common/StringUtility.h"
+#include "platform/HelpFileSize.h"
 #include "platform/PrinterStore.h"
 #include "platform/Utf16LeText.h"
 #include "tests/TestSupport.h"
@@ -71,6 +72,29 @@ TEST_F(HelpTest, ACorruptEntryIsPassedOverForTheNext) {
         extract({{"a_english.chm", std::string(3000, 'a'), false, true}, {"b_english.chm", "b"}});
     EXPECT_EQ(toUtf8(path), target + "/b_english.chm");
     EXPECT_EQ(filesBelow(target), std::vector<std::string>{"b_english.chm"});
+}
+
+// An archive of well under a megabyte whose entries inflate far past the help file bound: they are passed over for
+// the next entry of the language, nothing of them is written, and unpacking holds no more memory than without them.
+TEST_F(HelpTest, EntriesPastTheBoundArePassedOverInBoundedMemory) {
+    constexpr uint64_t bound = platform::HELP_FILE_MAX_BYTES;
+    const std::string probe = testsupport::binaryPath("help_probe");
+    fs::create_directories(target);
+    const std::string plain = dir.path() + "/plain.hlz";
+    testsupport::writeZip(plain, {{"c_english.chm", "good"}});
+    const auto baseline = testsupport::runProcess({probe, "extract", "english", plain, dir.path() + "/"});
+    ASSERT_EQ(baseline.output, dir.path() + "/c_english.chm\n");
+
+    const std::string archive = archiveOf({{"a_english.chm", "", false, false, 4 * bound},       // compressed small
+                                           {"b_english.chm", "", false, false, bound + 1, 4096}, // states too little
+                                           {"c_english.chm", "good"}});
+    EXPECT_LT(fs::file_size(archive), 1024u * 1024u);
+    const auto result = testsupport::runProcess({probe, "extract", "english", archive, target + "/"});
+    EXPECT_EQ(result.output, target + "/c_english.chm\n");
+    EXPECT_EQ(filesBelow(target), std::vector<std::string>{"c_english.chm"});
+    EXPECT_EQ(testsupport::readWholeFile(target + "/c_english.chm"), "good");
+    EXPECT_LT(result.peakMemoryKb - baseline.peakMemoryKb, static_cast<long>(bound / 1024))
+        << result.peakMemoryKb << " KB against " << baseline.peakMemoryKb << " KB";
 }
 
 TEST_F(HelpTest, EntriesNamedOutsideTheFolderAreNeverWritten) {

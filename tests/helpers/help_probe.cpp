@@ -1,7 +1,8 @@
 // Asks the viewer's help for a topic as the viewer does, from wherever this program is placed (the help archive is
-// found beside it). "path PRINTER" prints the help file's path; "show PRINTER TOPIC [TOPIC...]" shows each topic in
-// the help window and prints whether it was shown, the window's title and its first text line; with "--png FILE"
-// last, the screen is saved once the window is up; with "--close-main" last, a main window shown first is closed
+// found beside it). "path PRINTER" prints the help file's path; "extract LANGUAGE ARCHIVE FOLDER" unpacks the
+// language's help file from the archive into the folder and prints its path; "show PRINTER TOPIC [TOPIC...]" shows each
+// topic in the help window and prints whether it was shown, the window's title and its first text line; with "--png
+// FILE" last, the screen is saved once the window is up; with "--close-main" last, a main window shown first is closed
 // and the program says whether it ended and whether the help window outlived the end.
 #include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
@@ -36,6 +37,11 @@ void printWindow(QWidget *window) {
 int main(int argc, char **argv) {
     if (argc >= 3 && std::strcmp(argv[1], "path") == 0) {
         std::printf("%s\n", toUtf8(Help().getHelpFilePath(fromUtf8(argv[2]), getUILanguageName())).c_str());
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "extract") == 0) {
+        std::printf("%s\n",
+                    toUtf8(Help().extractFile(fromUtf8(argv[2]), fromUtf8(argv[3]), fromUtf8(argv[4]))).c_str());
         return 0;
     }
     if (argc < 4 || std::strcmp(argv[1], "show") != 0)

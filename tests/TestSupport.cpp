@@ -13,7 +13,6 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -110,15 +109,12 @@ pid_t spawnWithFd(const std::vector<std::string> &argv, int outFd, const std::ve
 
 } // namespace
 
-int waitProcess(pid_t pid, long *peakMemoryKb) {
+int waitProcess(pid_t pid) {
     int status = 0;
-    struct rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0) {
+    while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return -1;
     }
-    if (peakMemoryKb)
-        *peakMemoryKb = usage.ru_maxrss;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
@@ -160,7 +156,7 @@ ProcessResult runProcess(const std::vector<std::string> &argv, const std::vector
     const pid_t pid = spawnWithFd(argv, fd, extraEnv);
     ::close(fd);
     ProcessResult result;
-    result.exitCode = waitProcess(pid, &result.peakMemoryKb);
+    result.exitCode = waitProcess(pid);
     result.output = readWholeFile(outPath);
     return result;
 }

@@ -38,9 +38,8 @@ std::string binaryPath(const std::string &name);
 std::string sourcePath(const std::string &relative);
 
 struct ProcessResult {
-    int exitCode = -1;     // exit status, or 128 + signal
-    std::string output;    // stdout and stderr together
-    long peakMemoryKb = 0; // the most memory the process held at once (its maximum resident set)
+    int exitCode = -1;  // exit status, or 128 + signal
+    std::string output; // stdout and stderr together
 };
 
 // Starts argv[0] (a path) with posix_spawn and waits for it; output is collected.
@@ -48,9 +47,8 @@ ProcessResult runProcess(const std::vector<std::string> &argv, const std::vector
 // Starts without waiting; stdout and stderr go to the given file (or are dropped when it is empty).
 pid_t spawnProcess(const std::vector<std::string> &argv, const std::string &outputFile = {},
                    const std::vector<std::string> &extraEnv = {});
-// Waits for a child started by spawnProcess; returns its exit code (128 + signal when killed), and where asked its
-// peak memory.
-int waitProcess(pid_t pid, long *peakMemoryKb = nullptr);
+// Waits for a child started by spawnProcess; returns its exit code (128 + signal when killed).
+int waitProcess(pid_t pid);
 
 // A program started by spawnProcess, ended with SIGTERM if it still runs when the test is done with it.
 class StartedProgram {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Saves pictures of the viewer's windows in build/screenshots/, for a person to look at: English and Japanese, at 96
 # and 192 dpi. The job list and the detail dialog offscreen; then the real programs under Xvfb: the main window (and
-# its Log menu), the settings dialog and the detail dialog of vr500zkv, and vr500zkw on a three-page fax TIFF.
+# its Log menu), the settings dialog and the detail dialog of vr500zkv, and vr500zkw on a three-page fax TIFF and on
+# one whose second page cannot be read.
 #   scripts/viewer_screenshots.sh [ROWS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -106,3 +107,17 @@ for locale in en_US.UTF-8 ja_JP.UTF-8; do
         viewer_pid=
     done
 done
+
+# A fax whose second page cannot be read: page 1 as it is, page 2 grey, page 3 after it.
+"$build/bin/make_tiff" "$work/damaged.tif" 3 2:bits=10825
+LC_ALL=en_US.UTF-8 QT_FONT_DPI=96 "$build/bin/vr500zkw" "$work/damaged.tif" readonly &
+viewer_pid=$!
+preview=$(new_window "$viewer_pid" none)
+shot "$preview" "$shots/preview_damaged_page1.png"
+xdotool windowfocus --sync "$preview" key space
+shot "$preview" "$shots/preview_damaged_page2_grey.png"
+xdotool key space
+shot "$preview" "$shots/preview_damaged_page3.png"
+kill "$viewer_pid"
+wait "$viewer_pid" 2>/dev/null || true
+viewer_pid=

@@ -1,6 +1,7 @@
 #include "viewer/ZipAccess.h"
 
 #include "common/StringUtility.h"
+#include "platform/HelpFileSize.h"
 
 #include <minizip/unzip.h>
 
@@ -135,22 +136,27 @@ void ZipAccess::buildEntryMap() {
     } while (unzGoToNextFile(handleOf(archive)) == UNZ_OK);
 }
 
+// An entry larger than a help file may be is refused, by the size it states and again by the bytes it inflates to,
+// so that nothing cut short is ever written. A refused entry leaves out as it was.
 bool ZipAccess::readCurrentEntry(std::string &out) {
+    unz_file_info info{};
+    if (unzGetCurrentFileInfo(handleOf(archive), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.uncompressed_size > platform::HELP_FILE_MAX_BYTES)
+        return false;
     if (unzOpenCurrentFile(handleOf(archive)) != UNZ_OK)
         return false;
+    const size_t start = out.size();
+    out.reserve(start + info.uncompressed_size);
     std::array<char, READ_CHUNK> buffer{};
-    for (;;) {
-        const int read = unzReadCurrentFile(handleOf(archive), buffer.data(), buffer.size());
-        if (read < 0) {
-            unzCloseCurrentFile(handleOf(archive));
-            return false;
-        }
-        if (read == 0)
-            break;
+    int read = 0;
+    while ((read = unzReadCurrentFile(handleOf(archive), buffer.data(), buffer.size())) > 0 &&
+           out.size() - start + static_cast<size_t>(read) <= platform::HELP_FILE_MAX_BYTES)
         out.append(buffer.data(), static_cast<size_t>(read));
-    }
     // Closing checks the entry's CRC: a corrupt entry is no entry.
-    return unzCloseCurrentFile(handleOf(archive)) == UNZ_OK;
+    if (unzCloseCurrentFile(handleOf(archive)) == UNZ_OK && read == 0)
+        return true;
+    out.resize(start);
+    return false;
 }
 
 std::u16string ZipAccess::normalizeEntryName(const std::u16string &name) {

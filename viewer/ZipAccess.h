@@ -30,7 +30,8 @@ public:
     virtual EntryMap getEntryMap();
     // The entry's time, or {0, 1, 1, 0, 0, 0} when there is no such entry.
     virtual ZipDateTime getEntryTime(const std::u16string &name);
-    // Appends the entry's bytes to out; false on a read error or a failed CRC check.
+    // Appends the entry's bytes to out; false on a read error, a failed CRC check or an entry larger than a help file
+    // may be (platform::HELP_FILE_MAX_BYTES), stated or inflated.
     virtual bool readEntryAt(const EntryPosition &position, std::string &out);
     // Replaces out with the bytes of the named entry (looked up as getEntryNames lists it).
     virtual bool readEntry(const std::u16string &name, std::string &out);

@@ -2,6 +2,7 @@
 
 #include "platform/DescriptorIo.h"
 #include "platform/FileDescriptor.h"
+#include "platform/HelpFileSize.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,8 +21,6 @@ namespace platform {
 
 namespace {
 
-// Far above any help file; a damaged length must not exhaust memory.
-constexpr uint64_t MAX_TOTAL_BYTES = 64 * 1024 * 1024;
 constexpr size_t MAX_OBJECTS = 20000;
 constexpr int READ_SECONDS = 10;
 
@@ -51,7 +50,7 @@ int collectUnit(chmFile *, chmUnitInfo *unit, void *context) {
     std::vector<unsigned char> buffer;
     for (chmUnitInfo &unit : units) {
         total += unit.length;
-        if (total > MAX_TOTAL_BYTES)
+        if (total > HELP_FILE_MAX_BYTES)
             ::_exit(1);
         buffer.resize(static_cast<size_t>(unit.length));
         if (unit.length > 0 &&
@@ -89,7 +88,7 @@ bool readPipe(int fd, std::string &bytes) {
         if (got == 0)
             return true;
         bytes.append(chunk, static_cast<size_t>(got));
-        if (bytes.size() > MAX_TOTAL_BYTES + MAX_OBJECTS * 16)
+        if (bytes.size() > HELP_FILE_MAX_BYTES + MAX_OBJECTS * 16)
             return false;
     }
 }

@@ -8,6 +8,7 @@
 #include "common/StringUtility.h"
 #include "platform/help/HelpWindow.h"
 #include "tests/TestSupport.h"
+#include "tests/fuzz/Mutator.h"
 #include "tests/help/HelpFiles.h"
 #include "viewer/Help.h"
 #include "viewer/ZipAccess.h"
@@ -17,88 +18,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
+using testsupport::Mutator;
 using testsupport::ZipEntry;
-
-class Mutator {
-public:
-    explicit Mutator(unsigned seed) : random_(seed) {}
-
-    std::string mutate(std::string bytes) {
-        const int steps = 1 + below(8);
-        for (int i = 0; i < steps; ++i)
-            step(bytes);
-        return bytes;
-    }
-
-    // As mutate, with pieces of markup among the steps.
-    std::string mutateText(std::string bytes) {
-        static const char *const pieces[] = {
-            "<img src=\"", "<a href=\"", "\">",  "</",  "<table><tr><td>",  "&#x",        "style=\"",         "../",
-            "chm:/",       "#",          "url(", "%00", "<meta charset=\"", "@import \"", "<ol start=\"-1\">"};
-        const int steps = 1 + below(8);
-        for (int i = 0; i < steps; ++i) {
-            if (below(2) == 0)
-                bytes.insert(bytes.empty() ? 0 : random_() % bytes.size(), pieces[below(std::size(pieces))]);
-            else
-                step(bytes);
-        }
-        return bytes;
-    }
-
-    int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
-
-private:
-    void step(std::string &bytes) {
-        if (bytes.empty()) {
-            bytes.push_back(static_cast<char>(below(256)));
-            return;
-        }
-        const size_t at = random_() % bytes.size();
-        static const uint32_t interesting[] = {0,      1,      0x7F,    0x80,       0xFF,      0x100,
-                                               0x7FFF, 0xFFFF, 0x10000, 0x7FFFFFFF, 0xFFFFFFFF};
-        switch (below(8)) {
-        case 0:
-            bytes[at] = static_cast<char>(bytes[at] ^ (1 << below(8)));
-            break;
-        case 1:
-            bytes[at] = static_cast<char>(below(256));
-            break;
-        case 2: { // a little-endian field of 2 or 4 bytes set to a boundary value
-            const uint32_t value = interesting[below(std::size(interesting))];
-            const size_t width = below(2) ? 2 : 4;
-            for (size_t k = 0; k < width && at + k < bytes.size(); ++k)
-                bytes[at + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
-            break;
-        }
-        case 3:
-            bytes.insert(at, std::string(1 + below(16), static_cast<char>(below(256))));
-            break;
-        case 4:
-            bytes.erase(at, 1 + below(64));
-            break;
-        case 5: { // a piece copied elsewhere
-            const size_t length = std::min<size_t>(1 + below(64), bytes.size() - at);
-            const std::string piece = bytes.substr(at, length);
-            bytes.insert(random_() % bytes.size(), piece);
-            break;
-        }
-        case 6:
-            bytes.resize(at);
-            break;
-        default:
-            bytes[at] = static_cast<char>(interesting[below(5)]);
-            break;
-        }
-    }
-
-    std::mt19937 random_;
-};
 
 long opened = 0; // inputs that were read as an archive or shown as a help file, not refused
 

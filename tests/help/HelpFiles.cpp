@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <minizip/zip.h>
 #include <stdexcept>
@@ -63,6 +64,43 @@ std::string compileSampleHelpFile(const std::string &folder, const std::string &
     return path;
 }
 
+namespace {
+
+// Deflates the entry's bytes and zeros through zlib and stores the result raw, with the size it is to state.
+bool writeDeflated(zipFile zip, const ZipEntry &entry, const zip_fileinfo &info) {
+    if (zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                             Z_DEFAULT_COMPRESSION, 1) != ZIP_OK)
+        return false;
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    uLong crc = crc32(0, nullptr, 0);
+    bool ok = true;
+    std::string out(1 << 16, '\0');
+    const auto feed = [&](const std::string &piece, int flush) {
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(piece.data()), static_cast<uInt>(piece.size()));
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
+        stream.avail_in = static_cast<uInt>(piece.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            const auto made = static_cast<unsigned>(out.size() - stream.avail_out);
+            ok = ok && (made == 0 || zipWriteInFileInZip(zip, out.data(), made) == ZIP_OK);
+        } while (stream.avail_out == 0);
+    };
+    feed(entry.bytes, Z_NO_FLUSH);
+    const std::string zeros(1 << 20, '\0');
+    for (uint64_t left = entry.zeros; left > 0; left -= std::min<uint64_t>(left, zeros.size()))
+        feed(zeros.substr(0, static_cast<size_t>(std::min<uint64_t>(left, zeros.size()))), Z_NO_FLUSH);
+    feed({}, Z_FINISH);
+    deflateEnd(&stream);
+    const uint64_t size = entry.statedSize.value_or(entry.bytes.size() + entry.zeros);
+    return zipCloseFileInZipRaw(zip, static_cast<uLong>(size), crc) == ZIP_OK && ok;
+}
+
+} // namespace
+
 void writeZip(const std::string &path, const std::vector<ZipEntry> &entries) {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
@@ -73,6 +111,10 @@ void writeZip(const std::string &path, const std::vector<ZipEntry> &entries) {
         info.tmz_date = {30, 45, 10, 24, 11, 2026}; // 2026-12-24 10:45:30
         info.external_fa = entry.folder ? 0x10 : 0;
         const auto size = static_cast<uLong>(entry.bytes.size());
+        if (entry.zeros > 0 || entry.statedSize) {
+            ok = ok && writeDeflated(zip, entry, info);
+            continue;
+        }
         if (entry.badCrc) {
             // Stored raw, so the archive carries exactly the CRC given here.
             const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(entry.bytes.data()), size) ^ 0x5A5A5A5A;

@@ -1,6 +1,8 @@
 // Help files and ZIP archives made at test time: pages compiled with chmcmd, archives written with minizip.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ struct ZipEntry {
     std::string bytes;
     bool folder = false; // the directory attribute
     bool badCrc = false; // stored with a CRC that does not match its bytes
+    uint64_t zeros = 0;  // zero bytes after bytes, deflated piece by piece: a huge entry costs little memory here
+    std::optional<uint64_t> statedSize; // the size the archive states for the entry, when it is to lie
 };
 
 // Writes the entries into a new archive at path; throws when it fails.

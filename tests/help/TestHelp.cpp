@@ -1,6 +1,7 @@
 #include "viewer/Help.h"
 
 #include "common/StringUtility.h"
+#include "platform/HelpFileSize.h"
 #include "platform/PrinterStore.h"
 #include "platform/Utf16LeText.h"
 #include "tests/TestSupport.h"
@@ -71,6 +72,35 @@ TEST_F(HelpTest, ACorruptEntryIsPassedOverForTheNext) {
         extract({{"a_english.chm", std::string(3000, 'a'), false, true}, {"b_english.chm", "b"}});
     EXPECT_EQ(toUtf8(path), target + "/b_english.chm");
     EXPECT_EQ(filesBelow(target), std::vector<std::string>{"b_english.chm"});
+}
+
+// An archive of well under a megabyte whose entries inflate far past the help file bound: they are passed over for
+// the next entry of the language, nothing of them is written, and unpacking holds no more memory than without them.
+TEST_F(HelpTest, EntriesPastTheBoundArePassedOverInBoundedMemory) {
+    constexpr uint64_t bound = platform::HELP_FILE_MAX_BYTES;
+    const auto extract = [](const std::string &archive, const std::string &folder, long &peakKb) {
+        const auto result =
+            testsupport::runProcess({testsupport::binaryPath("help_probe"), "extract", "english", archive, folder});
+        const size_t peak = result.output.find("peak memory: ");
+        peakKb = peak == std::string::npos ? -1 : std::atol(result.output.c_str() + peak + 13);
+        return result.output.substr(0, result.output.find('\n'));
+    };
+    fs::create_directories(target);
+    const std::string plain = dir.path() + "/plain.hlz";
+    testsupport::writeZip(plain, {{"c_english.chm", "good"}});
+    long baselineKb = 0;
+    ASSERT_EQ(extract(plain, dir.path() + "/", baselineKb), dir.path() + "/c_english.chm");
+
+    const std::string archive = archiveOf({{"a_english.chm", "", false, false, 4 * bound},       // compressed small
+                                           {"b_english.chm", "", false, false, bound + 1, 4096}, // states too little
+                                           {"c_english.chm", "good"}});
+    EXPECT_LT(fs::file_size(archive), 1024u * 1024u);
+    long peakKb = 0;
+    EXPECT_EQ(extract(archive, target + "/", peakKb), target + "/c_english.chm");
+    EXPECT_EQ(filesBelow(target), std::vector<std::string>{"c_english.chm"});
+    EXPECT_EQ(testsupport::readWholeFile(target + "/c_english.chm"), "good");
+    EXPECT_GT(baselineKb, 0);
+    EXPECT_LT(peakKb - baselineKb, static_cast<long>(bound / 1024)) << peakKb << " KB against " << baselineKb << " KB";
 }
 
 TEST_F(HelpTest, EntriesNamedOutsideTheFolderAreNeverWritten) {

@@ -1,6 +1,7 @@
 #include "viewer/ZipAccess.h"
 
 #include "common/StringUtility.h"
+#include "platform/HelpFileSize.h"
 #include "tests/TestSupport.h"
 #include "tests/help/HelpFiles.h"
 
@@ -151,6 +152,43 @@ TEST_F(ZipAccessTest, AnArchiveOfFoldersListsNothingAtEveryCall) {
     EXPECT_TRUE(zip->getEntryMap().empty());
     std::string bytes;
     EXPECT_FALSE(zip->readEntry(u"a.htm", bytes));
+}
+
+// An entry larger than a help file may be is not read, whether the size it states says so or the bytes it inflates
+// to do; one of the bound itself is read whole. A refused entry leaves the bytes read before it as they were.
+TEST_F(ZipAccessTest, AnEntryPastTheHelpFileBoundIsNotRead) {
+    constexpr uint64_t bound = platform::HELP_FILE_MAX_BYTES;
+    const struct {
+        const char *name;
+        uint64_t zeros;
+        std::optional<uint64_t> statedSize;
+        bool read;
+    } cases[] = {
+        {"at_bound.chm", bound, {}, true},
+        {"past_bound.chm", bound + 1, {}, false},       // a true huge entry, compressed small
+        {"states_less.chm", bound + 4096, 1000, false}, // its stated size lies
+        {"states_more.chm", 1000, bound + 1, false},    // its stated size lies the other way
+    };
+    std::vector<ZipEntry> entries;
+    for (const auto &c : cases)
+        entries.push_back({c.name, "", false, false, c.zeros, c.statedSize});
+    const std::string path = dir.path() + "/help.hlz";
+    testsupport::writeZip(path, entries);
+    for (const bool listedFirst : {false, true}) {
+        auto zip = ZipAccess::create(fromUtf8(path));
+        ASSERT_TRUE(zip);
+        if (listedFirst)
+            zip->getEntryNames();
+        for (const auto &c : cases) {
+            std::string bytes = "left over";
+            EXPECT_EQ(zip->readEntry(fromUtf8(c.name), bytes), c.read) << c.name << " listed first: " << listedFirst;
+            EXPECT_EQ(bytes.size(), c.read ? c.zeros : 0) << c.name;
+        }
+        const auto map = zip->getEntryMap();
+        std::string bytes = "x";
+        EXPECT_FALSE(zip->readEntryAt(map.at(u"states_less.chm"), bytes));
+        EXPECT_EQ(bytes, "x");
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Asks the viewer's help for a topic as the viewer does, from wherever this program is placed (the help archive is
-// found beside it). "path PRINTER" prints the help file's path; "show PRINTER TOPIC [TOPIC...]" shows each topic in
-// the help window and prints whether it was shown, the window's title and its first text line; with "--png FILE"
-// last, the screen is saved once the window is up; with "--close-main" last, a main window shown first is closed
-// and the program says whether it ended and whether the help window outlived the end.
+// found beside it). "path PRINTER" prints the help file's path; "extract LANGUAGE ARCHIVE FOLDER" unpacks the
+// language's help file from the archive into the folder and prints its path and the most memory the program held; "show
+// PRINTER TOPIC [TOPIC...]" shows each topic in the help window and prints whether it was shown, the window's title and
+// its first text line; with "--png FILE" last, the screen is saved once the window is up; with "--close-main" last, a
+// main window shown first is closed and the program says whether it ended and whether the help window outlived the end.
 #include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
 #include "platform/help/HtmlHelp.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,11 +33,28 @@ void printWindow(QWidget *window) {
                 browser->windowTitle().toStdString().c_str(), text.section(QChar('\n'), 0, 0).toStdString().c_str());
 }
 
+// This program's own peak (VmHWM): the maximum resident set a parent reads with wait4 counts the memory of the
+// process it was started from too.
+long peakMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:"))
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc >= 3 && std::strcmp(argv[1], "path") == 0) {
         std::printf("%s\n", toUtf8(Help().getHelpFilePath(fromUtf8(argv[2]), getUILanguageName())).c_str());
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "extract") == 0) {
+        std::printf("%s\n",
+                    toUtf8(Help().extractFile(fromUtf8(argv[2]), fromUtf8(argv[3]), fromUtf8(argv[4]))).c_str());
+        std::printf("peak memory: %ld KB\n", peakMemoryKb());
         return 0;
     }
     if (argc < 4 || std::strcmp(argv[1], "show") != 0)

@@ -2,6 +2,7 @@
 // cannot show.
 #include "tests/TestSupport.h"
 #include "tools/preview/ImagePages.h"
+#include "tools/preview/PageSize.h"
 #include "tools/preview/PreviewWindow.h"
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 
@@ -20,9 +22,12 @@ namespace {
 
 class PreviewTest : public ::testing::Test {
 protected:
-    std::string makeTiff(int pages) {
-        const std::string path = files.path() + "/fax" + std::to_string(pages) + ".tif";
-        const auto made = testsupport::runProcess({testsupport::binaryPath("make_tiff"), path, std::to_string(pages)});
+    // A fax of so many pages, damaged as make_tiff's PAGE:FIELD=VALUE arguments say.
+    std::string makeTiff(int pages, const std::vector<std::string> &damages = {}, const std::string &name = "fax") {
+        const std::string path = files.path() + "/" + name + std::to_string(pages) + ".tif";
+        std::vector<std::string> argv{testsupport::binaryPath("make_tiff"), path, std::to_string(pages)};
+        argv.insert(argv.end(), damages.begin(), damages.end());
+        const auto made = testsupport::runProcess(argv);
         EXPECT_EQ(made.exitCode, 0) << made.output;
         return path;
     }
@@ -105,6 +110,61 @@ TEST_F(PreviewTest, ZoomsByPercentAndFitsTheWindow) {
     window.resize(600, 900);
     QTest::qWait(50);
     EXPECT_GT(image.height(), before);
+}
+
+// The colours of a shown page, sampled on a grid.
+std::set<QRgb> coloursOf(const QLabel &image) {
+    const QImage shown = image.pixmap().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < shown.height(); y += std::max(1, shown.height() / 64))
+        for (int x = 0; x < shown.width(); x += std::max(1, shown.width() / 64))
+            colours.insert(shown.pixel(x, y));
+    return colours;
+}
+
+// Damaged faxes as they were seen to crash the preview or take gigabytes page through every page at every zoom: a
+// page that cannot be read is a plain grey page and the window goes on past it; a page whose stated resolutions are
+// far apart is shown with their ratio clamped to 4:1.
+TEST_F(PreviewTest, DamagedFaxesPageThroughEveryPageAndZoom) {
+    const struct {
+        const char *name;
+        std::vector<std::string> damages;
+        int greyPage;        // -1: none
+        int firstPageHeight; // at 100 %; 1143 rows at 204 x 98 dpi are 2379 high
+    } cases[] = {
+        {"bits", {"2:bits=10825"}, 1, 2379},
+        {"first", {"1:bits=10825"}, 0, 2444},
+        {"xres", {"1:xres=20000", "1:yres=1"}, -1, 1143 * 4},
+        {"yres", {"1:yres=0.41"}, -1, 1143 * 4},
+        {"flat", {"1:xres=1", "1:yres=20000"}, -1, 286},
+    };
+    for (const auto &c : cases) {
+        ImagePages pages(QString::fromStdString(makeTiff(3, c.damages, c.name)));
+        ASSERT_EQ(pages.open(), 3) << c.name;
+        PreviewWindow window(pages, 3, "fax.tif");
+        window.resize(600, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QComboBox &zoom = child<QComboBox>(window, "zoom");
+        QLabel &image = child<QLabel>(window, "image");
+        QLabel &pageText = child<QLabel>(window, "page");
+        for (int page = 0; page < 3; ++page) {
+            EXPECT_EQ(window.currentPage(), page) << c.name;
+            EXPECT_EQ(pageText.text(), QString("page %1 / 3").arg(page + 1)) << c.name;
+            for (int index : {1, 2, 3, 4, 0}) {
+                zoom.setCurrentIndex(index);
+                EXPECT_LE(int64_t(image.width()) * image.height(), MAX_PAGE_PIXELS) << c.name;
+                if (page == 0 && index == 1)
+                    EXPECT_EQ(image.height(), c.firstPageHeight) << c.name;
+            }
+            const std::set<QRgb> colours = coloursOf(image);
+            if (page == c.greyPage)
+                EXPECT_EQ(colours, std::set<QRgb>{QColor(Qt::lightGray).rgb()}) << c.name << " page " << page + 1;
+            else
+                EXPECT_GT(colours.size(), 2u) << c.name << " page " << page + 1; // black text on white, grey edges
+            child<QPushButton>(window, "next").click();
+        }
+    }
 }
 
 // A file that cannot be shown ends the program at once, nothing shown or printed, the reason traced.

@@ -3,6 +3,7 @@
 #include "catalog/MessageCatalog.h"
 #include "common/TraceScope.h"
 #include "tools/preview/ImagePages.h"
+#include "tools/preview/PageSize.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -23,13 +24,23 @@ QString text(const char16_t *key) {
     return QString::fromStdU16String(getMessage(getCurrentMessageTable(), key));
 }
 
-// Fax pages are often scanned at another vertical than horizontal resolution; shown square they look squashed.
-QSize naturalSize(const QImage &image) {
-    const int dotsX = image.dotsPerMeterX();
-    const int dotsY = image.dotsPerMeterY();
-    if (dotsX <= 0 || dotsY <= 0 || dotsX == dotsY)
-        return image.size();
-    return QSize(image.width(), static_cast<int>(static_cast<qint64>(image.height()) * dotsX / dotsY));
+// What stands for a page that cannot be read: a plain grey sheet of A4 at a fax page's width.
+QImage greyPage() {
+    QImage page(1728, 2444, QImage::Format_Grayscale8);
+    page.fill(Qt::lightGray);
+    return page;
+}
+
+// Smooth scaling of a one-bit page needs grey levels to draw its thin lines. A page of more than 32 bits a pixel is
+// scaled at 32, so that a shown page takes at most 4 bytes a pixel.
+QImage scaledPage(const QImage &page, QSize shown) {
+    QImage source = page;
+    if (page.depth() == 1)
+        source = page.convertToFormat(QImage::Format_Grayscale8);
+    else if (page.depth() > 32)
+        source =
+            page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return source.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -97,13 +108,12 @@ void PreviewWindow::showPage(int index) {
     TRACE_FUNCTION("PreviewWindow::showPage");
     if (index < 0 || index >= pageCount_)
         return;
-    const QImage image = pages_.page(index);
-    if (image.isNull()) {
-        TRACE_ERROR_IN("PreviewWindow::showPage", "The page cannot be read.");
-        return;
+    current_ = pages_.page(index);
+    if (current_.isNull()) {
+        TRACE_ERROR_IN("PreviewWindow::showPage", "The page cannot be read; it is shown grey.");
+        current_ = greyPage();
     }
     page_ = index;
-    current_ = image;
     pageText_->setText(QString("%1 %2 / %3").arg(text(u"preview_page")).arg(page_ + 1).arg(pageCount_));
     previous_->setEnabled(page_ > 0);
     next_->setEnabled(page_ + 1 < pageCount_);
@@ -111,15 +121,10 @@ void PreviewWindow::showPage(int index) {
 }
 
 void PreviewWindow::render() {
-    const QSize natural = naturalSize(current_);
-    QSize shown;
-    if (zoomPercent() == zoomFit)
-        shown = natural.scaled(area_->viewport()->size(), Qt::KeepAspectRatio);
-    else
-        shown = natural * (zoomPercent() / 100.0);
-    shown = shown.expandedTo(QSize(1, 1));
-    // Smooth scaling of a one-bit page needs grey levels to draw its thin lines.
-    const QImage grey = current_.depth() == 1 ? current_.convertToFormat(QImage::Format_Grayscale8) : current_;
-    image_->setPixmap(QPixmap::fromImage(grey.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    const QSize natural = naturalPageSize(current_.size(), current_.dotsPerMeterX(), current_.dotsPerMeterY());
+    const QSize shown = shownPageSize(natural, zoomPercent(), area_->viewport()->size());
+    // The page shown before is let go first: two large pages at once could take twice the memory.
+    image_->clear();
+    image_->setPixmap(QPixmap::fromImage(scaledPage(current_, shown)));
     image_->resize(shown);
 }

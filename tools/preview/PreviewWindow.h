@@ -1,5 +1,6 @@
 // A read-only window over the pages of an image: Previous / Next with "page N / M", zoom to 25, 50, 75 or 100 %
-// or to the window, and OK to close. Its texts come from the message catalog.
+// or to the window, and OK to close. A page that cannot be read is shown as a plain grey page. Its texts come from
+// the message catalog.
 #pragma once
 
 #include <QImage>
@@ -17,7 +18,7 @@ public:
     static constexpr int zoomFit = 0;
     static constexpr int zoomPercents[] = {zoomFit, 100, 75, 50, 25};
 
-    // pages must hold pageCount readable pages (ImagePages::open) and outlive the window.
+    // pageCount as ImagePages::open gives it; pages must outlive the window.
     PreviewWindow(ImagePages &pages, int pageCount, const QString &fileName);
 
     int currentPage() const { return page_; }

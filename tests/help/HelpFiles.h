@@ -30,7 +30,7 @@ struct ZipEntry {
     bool folder = false; // the directory attribute
     bool badCrc = false; // stored with a CRC that does not match its bytes
     uint64_t zeros = 0;  // zero bytes after bytes, deflated piece by piece: a huge entry costs little memory here
-    std::optional<uint64_t> statedSize; // the size the archive states for the entry, when it is to lie
+    std::optional<uint64_t> statedSize = std::nullopt; // the size the archive states for the entry, when it is to lie
 };
 
 // Writes the entries into a new archive at path; throws when it fails.

@@ -5,6 +5,7 @@
 #include "common/StringUtility.h"
 #include "common/SystemInfo.h"
 #include "common/TraceScope.h"
+#include "platform/CodePageText.h"
 #include "platform/RegularFileBelow.h"
 #include "source/CommandLine.h"
 #include "source/FaxHistoryLocalStorage.h"
@@ -66,7 +67,7 @@ void widenInto(const std::string &value, std::u16string &text) {
     char16_t *out = text.data();
     for (const char c : value) {
         if (static_cast<unsigned char>(c) >= 0x80) {
-            text = fromUtf8(value);
+            text = FaxHistoryViewData::shownText(value);
             return;
         }
         *out++ = static_cast<char16_t>(c);
@@ -229,11 +230,16 @@ JobInfo FaxHistoryViewData::getCurrentJobInfo() const {
     TRACE_FUNCTION("FaxHistoryViewData::getCurrentJobInfo");
     if (selectedRow_ < 0 || selectedRow_ >= getFilteredHistoryCount())
         return {};
+    // Rows stand in the order of their jobs; a row's text may not convert back to the stored bytes, so the job is
+    // found by its stored track id.
     const DisplayRow &row = filteredRows_[static_cast<size_t>(selectedRow_)];
-    const auto trackid = row.find(fhc::trackidW);
-    if (trackid == row.end())
+    const auto index = static_cast<size_t>(&row - displayRows_.data());
+    if (index >= jobs_.size() || row.find(fhc::trackidW) == row.end())
         return {};
-    const std::string wanted = toUtf8(trackid->second);
+    const std::string *stored = member(jobs_[index].jobinfo, fhc::trackid);
+    if (!stored)
+        return {};
+    const std::string wanted = *stored;
     for (const JobInfo &job : jobs_) {
         const std::string *value = member(job.jobinfo, fhc::trackid);
         if (value && *value == wanted)
@@ -314,6 +320,10 @@ void FaxHistoryViewData::showPreview() {
     } catch (...) {
         TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::showPreview");
     }
+}
+
+std::u16string FaxHistoryViewData::shownText(std::string_view stored) {
+    return platform::fromUtf8Replacing(stored);
 }
 
 const std::vector<std::u16string> &FaxHistoryViewData::mainColumnKeys() {

@@ -56,6 +56,9 @@ public:
     // Opens the selected job's image in the preview program; does nothing when it has no image that may be shown.
     void showPreview();
 
+    // A stored value as the windows show it: each byte that is not valid UTF-8 as U+FFFD, the rest as stored.
+    static std::u16string shownText(std::string_view stored);
+
     // The job list's eight columns.
     static const std::vector<std::u16string> &mainColumnKeys();
     // The detail dialog's destination columns.

@@ -166,14 +166,16 @@ bool FaxHistoryViewData::updateHistory() {
 bool FaxHistoryViewData::deleteAllHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::deleteAllHistory");
     try {
-        filteredRows_.clear();
-        clearColumns();
-        displayRows_.clear();
-        unfinishedJobs_.clear();
-        jobs_.clear();
-        if (history_ && history_->deleteHistory())
+        if (history_ && history_->deleteHistory()) {
+            filteredRows_.clear();
+            clearColumns();
+            displayRows_.clear();
+            unfinishedJobs_.clear();
+            jobs_.clear();
             return true;
-        // Nothing or not all was deleted: the list shows what is really stored.
+        }
+        // Nothing or not all was deleted: the list shows what is really stored, or what it showed when the history
+        // cannot be read either.
         loadHistory();
     } catch (...) {
         TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::deleteAllHistory");
@@ -369,17 +371,17 @@ const std::vector<std::u16string> &FaxHistoryViewData::saveNumberChoices() {
 
 void FaxHistoryViewData::loadHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::loadHistory");
+    if (!history_)
+        return;
+    std::optional<std::vector<JobInfo>> read = readHistory();
+    // A history that cannot be read now (busy beyond the wait, damaged) is not an empty one: the rows stay.
+    if (!read) {
+        TRACE_ERROR_IN("FaxHistoryViewData::loadHistory", "The history cannot be read; the rows shown stay.");
+        return;
+    }
     filteredRows_.clear();
     clearColumns();
-    jobs_.clear();
-    try {
-        if (history_)
-            jobs_ = readHistory().value_or(std::vector<JobInfo>());
-    } catch (...) {
-        // No row of the last load may stand for a job any more.
-        displayRows_.clear();
-        throw;
-    }
+    jobs_ = std::move(*read);
     convertHistory();
     filterAndSort();
 }

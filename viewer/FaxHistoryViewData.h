@@ -25,12 +25,13 @@ public:
     FaxHistoryViewData &operator=(const FaxHistoryViewData &) = delete;
 
     // A full load: all jobs for an administrator, the user's own otherwise; filter and sort as they were; then the
-    // notifier is asked to re-check the user's unfinished jobs.
+    // notifier is asked to re-check the user's unfinished jobs. A history that cannot be read keeps the rows shown.
     const FilteredRows &getHistory();
     // Starts the notifier for each unfinished job of this process's user, one after another, each waited for up to
     // 10000 ms; always true.
     bool updateHistory();
-    // False when the history could not be deleted; the lists then show what is still stored.
+    // False when the history could not be deleted; the lists then show what is still stored (or, when that cannot be
+    // read, what they showed).
     bool deleteAllHistory();
     // Always true.
     bool deleteOldHistory();

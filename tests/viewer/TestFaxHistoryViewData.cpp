@@ -308,6 +308,25 @@ TEST_F(FaxHistoryViewDataTest, RefusedDeleteShowsWhatIsStillStored) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"B", "A", "C"}));
 }
 
+// A history that cannot be read (here another program broke its schema; a write lock held beyond the wait does the
+// same) is not an empty one: a refresh and a refused Delete All keep the rows they showed.
+TEST_F(FaxHistoryViewDataTest, AHistoryThatCannotBeReadKeepsTheRowsShown) {
+    view->getHistory();
+    view->setSelectedRow(1);
+    testsupport::execSql(testsupport::historyDatabasePath(printer), "DROP TABLE Destination;");
+    EXPECT_EQ(view->getHistory().size(), 3u);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(view->getHistoryCount(), 3);
+    EXPECT_EQ(view->getCurrentJobInfo().jobinfo.at("trackid"), "A");
+    EXPECT_FALSE(view->deleteAllHistory());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(view->getCurrentJobInfo().jobinfo.at("trackid"), "A");
+    // Every job is still stored.
+    EXPECT_EQ(
+        testsupport::querySql(testsupport::historyDatabasePath(printer), "SELECT count(*) FROM jobHistory;")[0][0],
+        "3");
+}
+
 TEST_F(FaxHistoryViewDataTest, DeleteOldIsTrueEvenWhenNothingIsPruned) {
     EXPECT_TRUE(view->deleteOldHistory());
     EXPECT_EQ(view->getHistory().size(), 3u);

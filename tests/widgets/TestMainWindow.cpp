@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -270,6 +271,22 @@ TEST_F(MainWindowTest, DeleteAllAsksWithNoAsTheDefaultAnswer) {
     EXPECT_EQ(testsupport::querySql(database, "SELECT count(*) FROM jobHistory;")[0][0], "0");
 }
 
+// A history that cannot be read (another program broke it, or holds its write lock beyond the wait) is not an empty
+// one: the refresh and a refused Delete All keep the rows and the count they showed.
+TEST_F(MainWindowTest, ARefreshOrDeleteAllThatCannotReadTheHistoryKeepsTheRows) {
+    history.addJobs(3);
+    loadedFrame();
+    ASSERT_EQ(rows(), 3);
+    testsupport::execSql(testsupport::historyDatabasePath(history.printer), "DROP TABLE Destination;");
+    frame->onCommand(MainFrame::refreshCommand);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(countText(), "Total Number of Logs: 3");
+    whenModalOpens([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
+    frame->onCommand(MainFrame::deleteHistoryCommand);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(countText(), "Total Number of Logs: 3");
+}
+
 TEST_F(MainWindowTest, DetailOpensForTheSelectedJobOnly) {
     history.addJobs(2);
     loadedFrame();
@@ -289,10 +306,15 @@ TEST_F(MainWindowTest, ExportWritesTheCsvIntoTheChosenFolder) {
     history.addJobs(2);
     loadedFrame();
     testsupport::TempDir target;
+    testsupport::TempDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path()));
     whenModalOpens([&](QWidget *modal) {
         auto *picker = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(picker, nullptr);
         EXPECT_TRUE(picker->testOption(QFileDialog::DontUseNativeDialog));
+        // The user's home folder, not the working folder.
+        EXPECT_EQ(picker->directory().absolutePath(), QDir(QString::fromStdString(home.path())).absolutePath());
         // Room for its lists at any resolution (the suite runs at 96 and 192 dpi): 600 x 400 at 96 dpi, scaled.
         const DPI dpi = screenDPI(picker);
         EXPECT_GE(picker->width(), dpi.scaleX(600));
@@ -301,6 +323,7 @@ TEST_F(MainWindowTest, ExportWritesTheCsvIntoTheChosenFolder) {
         static_cast<QDialog *>(picker)->accept();
     });
     frame->onCommand(MainFrame::backupHistoryCommand);
+    qputenv("HOME", oldHome);
     const std::string csv = testsupport::readWholeFile(target.path() + "/FaxHistory/History.csv");
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);

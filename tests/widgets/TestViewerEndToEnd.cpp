@@ -97,7 +97,9 @@ protected:
     std::vector<std::string> viewerEnvironment() {
         std::vector<std::string> env = x_->environment();
         // Qt's own settings (the folder picker keeps its column widths there) in the test's folder, not the user's.
-        env.insert(env.end(), {"LC_ALL=en_US.UTF-8", "LANGUAGE=", "XDG_CONFIG_HOME=" + files_.path() + "/config"});
+        // The test's folder is the user's home, where the folder picker opens.
+        env.insert(env.end(), {"LC_ALL=en_US.UTF-8", "LANGUAGE=", "XDG_CONFIG_HOME=" + files_.path() + "/config",
+                               "HOME=" + files_.path()});
         // Export and delete are administrator items: outside root, the process's own group counts as one.
         if (::geteuid() != 0) {
             const struct group *own = ::getgrgid(::getegid());
@@ -107,10 +109,12 @@ protected:
         return env;
     }
 
-    // Started in the test's folder, where its folder picker opens.
+    // Started in a working folder of its own, which the folder picker does not open on.
     std::unique_ptr<StartedProgram> startViewer(const std::string &name) {
+        const std::string working = files_.path() + "/working";
+        fs::create_directories(working);
         return std::make_unique<StartedProgram>(
-            std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", files_.path(), binaryPath("vr500zkv"),
+            std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", working, binaryPath("vr500zkv"),
                                      R"({"version": "1.0", "printername": ")" + std::string(printer) + R"("})"},
             files_.path() + "/" + name + ".log", viewerEnvironment());
     }
@@ -224,7 +228,7 @@ TEST_F(ViewerEndToEndTest, NotifierHistoryIsShownExportedAndDeletedThroughTheMen
     EXPECT_EQ(x_->windowsNamed(title).size(), 1u);
     EXPECT_TRUE(viewer->running());
 
-    // Log > Export: the folder picker, open on the viewer's working folder, takes a typed folder name and Return.
+    // Log > Export: the folder picker, open on the user's home folder, takes a typed folder name and Return.
     // (A whole path typed there was seen to lose keys on a busy machine, as the picker's completion list closes and
     // opens again at each "/"; one name keeps the list open.)
     const std::string target = files_.path() + "/export";

@@ -19,6 +19,7 @@
 #include "viewer/widgets/WindowSizing.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMenuBar>
@@ -307,7 +308,8 @@ void MainFrame::OnMenuBackupHistory() {
     TRACE_FUNCTION("MainFrame::OnMenuBackupHistory");
     // Qt's own folder picker, the same on every desktop. Its lists are sized in pixels: on a screen of more than
     // 96 dpi it grows as the viewer's windows do, or their columns are cut off.
-    QFileDialog picker(this);
+    // It opens on the user's home folder: the working folder a viewer was started in is often not the user's own.
+    QFileDialog picker(this, QString(), QDir::homePath());
     picker.setFileMode(QFileDialog::Directory);
     picker.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     const DPI dpi = screenDPI(this);

@@ -17,7 +17,7 @@ done
 packages=(
     build-essential cmake pkg-config
     libsqlite3-dev sqlite3 libcurl4-openssl-dev libjsoncpp-dev libminizip-dev zlib1g-dev libboost-dev
-    qt6-base-dev qt6-image-formats-plugins libtiff-dev libchm-dev libssl-dev pkexec
+    qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libtiff-dev libchm-dev libssl-dev pkexec
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-pyftpdlib dbus dbus-bin python3-dbus python3-gi fp-utils
     xvfb xauth xdotool x11-utils fonts-noto-cjk fonts-dejavu-core

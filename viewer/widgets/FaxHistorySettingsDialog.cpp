@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,6 +78,13 @@ FaxHistorySettingsDialog::FaxHistorySettingsDialog(std::shared_ptr<FaxHistoryVie
     helpButton = new QPushButton(this);
     // The group box is drawn behind the radio buttons placed over it.
     contentsGroup->lower();
+    // One group as a dialog's radio buttons are: Tab reaches the checked one only, the arrow keys move the choice.
+    connect(contentsButtons, &QButtonGroup::buttonToggled, this, [this] {
+        for (QAbstractButton *button : contentsButtons->buttons())
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    });
+    historyOnlyButton->installEventFilter(this);
+    historyAndImageButton->installEventFilter(this);
     // Enter stores nothing unless the focus is on another button.
     cancelButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &FaxHistorySettingsDialog::OnBnClickedOk);
@@ -234,7 +242,28 @@ bool FaxHistorySettingsDialog::eventFilter(QObject *watched, QEvent *event) {
         event->ignore();
         return true;
     }
+    if (event->type() == QEvent::KeyPress && moveContentsChoice(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
+}
+
+// An arrow key on a contents choice checks the one before it (left, up) or after it (right, down), round the group.
+bool FaxHistorySettingsDialog::moveContentsChoice(QObject *watched, const QKeyEvent *key) {
+    const QList<QAbstractButton *> buttons = contentsButtons->buttons();
+    const auto at = buttons.indexOf(qobject_cast<QAbstractButton *>(watched));
+    if (at < 0 || key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    int step = 0;
+    if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+        step = -1;
+    else if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+        step = 1;
+    if (step == 0)
+        return false;
+    QAbstractButton *next = buttons.at((at + step + buttons.size()) % buttons.size());
+    next->setChecked(true);
+    next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
 }
 
 void FaxHistorySettingsDialog::OnBnClickedSettingsHelp() {

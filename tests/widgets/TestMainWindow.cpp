@@ -160,11 +160,15 @@ TEST_F(MainWindowTest, AdministratorItemsAreAbsentForOtherUsers) {
     }
 }
 
-// The table's 96-dpi numbers scaled by the screen's resolution (QT_FONT_DPI runs it at 192 too).
+// The table's 96-dpi numbers scaled by the screen's resolution (QT_FONT_DPI runs it at 192 too), with the widths the
+// labels' texts measure (the count with five digits).
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutTablePutsThem) {
     loadedFrame();
     frame->show();
-    const MainFrameLayout layout(screenDPI(frame));
+    StaticText &count = *frame->findChildren<StaticText *>().at(0);
+    StaticText &label = *frame->findChildren<StaticText *>().at(1);
+    const MainFrameLayout layout(screenDPI(frame),
+                                 {textWidth(count, "Total Number of Logs: 00000"), textWidth(label, "Search Item")});
     const PixelSize initial = layout.initialClientSize();
     QWidget &client = *frame->centralWidget();
     EXPECT_EQ(client.size(), QSize(initial.width, initial.height));
@@ -183,6 +187,12 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutTablePutsThem) {
     frame->resize(10, 10);
     const PixelSize minimum = layout.minimumClientSize();
     EXPECT_EQ(client.size(), QSize(minimum.width, minimum.height));
+    expectAt(count, MainFrameLayout::HistoryCount);
+    expectAt(label, MainFrameLayout::SearchConditionText);
+    // The count stays whole at the smallest size; the search label gives way.
+    EXPECT_EQ(count.text(), "Total Number of Logs: 0");
+    EXPECT_LE(label.x() + label.width(), searchColumn().x());
+    EXPECT_GE(label.x(), count.x() + count.width());
 }
 
 TEST_F(MainWindowTest, TheListIsEmptyWhenShownAndFilledByThePostedRefresh) {

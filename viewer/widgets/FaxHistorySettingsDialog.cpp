@@ -109,10 +109,8 @@ void FaxHistorySettingsDialog::setVisible(bool visible) {
 
 void FaxHistorySettingsDialog::OnInitDialog() {
     TRACE_FUNCTION("FaxHistorySettingsDialog::OnInitDialog");
-    const FaxHistorySettingsLayout layout(screenDPI(this));
+    const DPI dpi = screenDPI(this);
     setWindowTitle(catalogText(u"history_setting_title"));
-    const PixelSize client = layout.clientSize();
-    setFixedSize(client.width, client.height);
 
     const struct {
         QWidget *control;
@@ -129,7 +127,6 @@ void FaxHistorySettingsDialog::OnInitDialog() {
         {helpButton, FaxHistorySettingsLayout::HelpButton, u"history_help"},
     };
     for (const auto &c : controls) {
-        moveTo(c.control, layout.place(c.place));
         if (c.key.empty())
             continue;
         if (auto *label = qobject_cast<QLabel *>(c.control))
@@ -139,12 +136,23 @@ void FaxHistorySettingsDialog::OnInitDialog() {
         else if (auto *button = qobject_cast<QAbstractButton *>(c.control))
             button->setText(catalogText(c.key));
     }
-    const int shieldHeight = okButton->height() * 2 / 3;
+    // The shield's size follows the button's height, which no text changes.
+    const int shieldHeight = FaxHistorySettingsLayout(dpi).place(FaxHistorySettingsLayout::OkButton).height * 2 / 3;
     okButton->setIcon(elevationShield(shieldHeight));
     okButton->setIconSize(QSize(shieldHeight * 7 / 8, shieldHeight));
-
     for (const std::u16string &choice : FaxHistoryViewData::saveNumberChoices())
         numberBox->addItem(catalogText(u"savenum_" + choice));
+
+    // Placed once every text is in: a control whose text needs more room gets it.
+    FaxHistorySettingsLayout::TextWidths widths{};
+    for (const auto &c : controls)
+        widths[c.place] = neededWidth(*c.control);
+    const FaxHistorySettingsLayout layout(dpi, widths);
+    const PixelSize client = layout.clientSize();
+    setFixedSize(client.width, client.height);
+    for (const auto &c : controls)
+        moveTo(c.control, layout.place(c.place));
+
     numberChoice_ = defaultNumberChoice;
     const SaveOption options = FaxHistoryOptionAccess::get(viewData->getPrinterNameA());
     const std::u16string stored = fromUtf8(std::to_string(options.savenum));

@@ -22,8 +22,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -84,7 +86,8 @@ bool MainFrame::create() {
     }
     setTabOrder();
     setWindowTitle(catalogText(u"history_title"));
-    const MainFrameLayout layout(screenDPI(this));
+    measureTexts();
+    const MainFrameLayout layout(screenDPI(this), textWidths);
     const PixelSize initial = layout.initialClientSize();
     const PixelSize minimum = layout.minimumClientSize();
     setClientSize(*this, initial.width, initial.height);
@@ -192,6 +195,37 @@ QString MainFrame::countText() const {
     return catalogText(u"history_total") + QString::number(viewData->getFilteredHistoryCount());
 }
 
+// The count is measured with five digits, as many as the largest history holds, so it keeps its place as it changes.
+void MainFrame::measureTexts() {
+    textWidths = {textWidth(*historyCount, catalogText(u"history_total") + QStringLiteral("00000")),
+                  textWidth(*searchConditionText, catalogText(u"search_condition"))};
+}
+
+// Only a window narrower than it opened gives the labels less than they need: the count then shortens its words and
+// keeps its number, the search label shortens at its end.
+void MainFrame::fitTexts() {
+    if (!historyCount || !searchConditionText)
+        return;
+    const QString words = catalogText(u"history_total");
+    const QString number = QString::number(viewData->getFilteredHistoryCount());
+    const QString label = catalogText(u"search_condition");
+    // Until the labels have their places they hold their whole texts.
+    if (!placed) {
+        historyCount->setText(words + number);
+        searchConditionText->setText(label);
+        return;
+    }
+    const QFontMetrics metrics = historyCount->fontMetrics();
+    const auto fitted = [&](const QLabel &shown, const QString &text, const QString &kept) {
+        if (textWidth(shown, text + kept) <= shown.width())
+            return text + kept;
+        const int room = shown.width() - textWidth(shown, kept);
+        return metrics.elidedText(text, Qt::ElideRight, std::max(0, room)) + kept;
+    };
+    historyCount->setText(fitted(*historyCount, words, number));
+    searchConditionText->setText(fitted(*searchConditionText, label, QString()));
+}
+
 QAction *MainFrame::commandAction(int id) const {
     const auto found = actions.find(id);
     return found == actions.end() ? nullptr : found->second;
@@ -261,19 +295,21 @@ void MainFrame::onCommand(int id) {
 
 void MainFrame::OnSize(int cx, int cy) {
     TRACE_FUNCTION("MainFrame::OnSize");
-    const MainFrameLayout layout(screenDPI(this));
+    const MainFrameLayout layout(screenDPI(this), textWidths);
     const PixelSize client{cx, cy};
     moveTo(historyCount, layout.place(MainFrameLayout::HistoryCount, client));
     moveTo(searchConditionText, layout.place(MainFrameLayout::SearchConditionText, client));
     moveTo(searchColumn, layout.place(MainFrameLayout::SearchColumn, client));
     moveTo(searchBox, layout.place(MainFrameLayout::SearchBox, client));
     moveTo(jobListView, layout.place(MainFrameLayout::JobListView, client));
+    placed = true;
+    fitTexts();
 }
 
 void MainFrame::OnEnUpdateSearchBox() {
     TRACE_FUNCTION("MainFrame::OnEnUpdateSearchBox");
     viewData->setFilterText(searchBox->text().toStdU16String());
-    historyCount->setText(countText());
+    fitTexts();
     centralWidget()->update();
     jobListView->updateView();
 }

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -325,6 +326,10 @@ TEST_F(MainWindowTest, ExportWritesTheCsvIntoTheChosenFolder) {
         EXPECT_TRUE(picker->testOption(QFileDialog::DontUseNativeDialog));
         // The user's home folder, not the working folder.
         EXPECT_EQ(picker->directory().absolutePath(), QDir(QString::fromStdString(home.path())).absolutePath());
+        // Its column headings as wide as their texts at any resolution.
+        for (const QHeaderView *header : picker->findChildren<QHeaderView *>())
+            for (int i = 0; i < header->count(); ++i)
+                EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << i;
         // Room for its lists at any resolution (the suite runs at 96 and 192 dpi): 600 x 400 at 96 dpi, scaled.
         const DPI dpi = screenDPI(picker);
         EXPECT_GE(picker->width(), dpi.scaleX(600));

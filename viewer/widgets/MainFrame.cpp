@@ -23,7 +23,11 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QListView>
 #include <QMenuBar>
+#include <QSplitter>
+#include <QStyle>
 
 #include <algorithm>
 #include <array>
@@ -45,6 +49,26 @@ constexpr std::array<MenuItem, 5> logItems{{{MainFrame::optionCommand, u"menu_lo
                                             {MainFrame::exitCommand, u"menu_log_exit"}}};
 // The first four of the Log items are for administrators only.
 constexpr size_t administratorLogItems = 4;
+
+// The folder picker's column headings and side bar are sized in pixels as at 96 dpi in English: each is widened to
+// what its texts need.
+void widenToTheirTexts(QFileDialog &picker) {
+    for (QHeaderView *header : picker.findChildren<QHeaderView *>())
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+    auto *sidebar = picker.findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = picker.findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (!sidebar || !splitter || splitter->count() != 2)
+        return;
+    QList<int> sizes = splitter->sizes();
+    const int needed = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() +
+                       sidebar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sidebar);
+    if (sizes.size() == 2 && sizes[0] < needed) {
+        sizes[1] = std::max(0, sizes[1] - (needed - sizes[0]));
+        sizes[0] = needed;
+        splitter->setSizes(sizes);
+    }
+}
 
 } // namespace
 
@@ -351,6 +375,7 @@ void MainFrame::OnMenuBackupHistory() {
     const DPI dpi = screenDPI(this);
     const QSize size = picker.sizeHint();
     picker.resize(dpi.scaleX(size.width()), dpi.scaleY(size.height()));
+    widenToTheirTexts(picker);
     if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
         return;
     const QString folder = picker.selectedFiles().constFirst();

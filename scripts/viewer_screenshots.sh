@@ -37,7 +37,8 @@ display=:$((90 + RANDOM % 400))
 Xvfb "$display" -screen 0 2200x1500x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+# Qt's own settings (the folder picker keeps its columns there) stay out of the user's configuration.
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
 unset WAYLAND_DISPLAY
 
 shot() { # window-id file

@@ -2,6 +2,7 @@
 #include "catalog/MessageCatalog.h"
 #include "catalog/MessageTables.h"
 #include "platform/UserLanguage.h"
+#include "tests/CatalogLanguages.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,7 @@
 
 namespace {
 
-const std::vector<std::u16string> languageNames = {
-    u"english", u"japanese",  u"czech",   u"hungarian", u"turkish", u"simplifiedchinese", u"traditionalchinese",
-    u"korean",  u"french",    u"german",  u"italian",   u"spanish", u"portuguese",        u"dutch",
-    u"danish",  u"norwegian", u"swedish", u"finnish",   u"polish",  u"brazilian",         u"catalan",
-    u"greek",   u"russian"};
+const std::vector<std::u16string> &languageNames = testsupport::catalogLanguages;
 
 std::string narrow(std::u16string_view text) {
     return std::string(text.begin(), text.end());

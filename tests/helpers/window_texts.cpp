@@ -8,6 +8,7 @@
 //   window_texts qt
 #include "catalog/MessageCatalog.h"
 #include "source/FaxHistoryFactory.h"
+#include "tests/widgets/ModalAnswer.h"
 #include "viewer/FaxHistoryViewData.h"
 #include "viewer/widgets/FaxHistoryDetailDialog.h"
 #include "viewer/widgets/FaxHistoryGUIApp.h"
@@ -147,20 +148,6 @@ int fit(const std::string &historyPrinter) {
         return failed;
     delete frame;
     return 0;
-}
-
-// Runs answer on the next modal window while the command waits in it.
-void whenModalOpens(std::function<void(QWidget *)> answer) {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
 }
 
 void printButtons(const char *window, QWidget &modal) {

@@ -2,6 +2,7 @@
 #include "source/FaxHistory.h"
 #include "source/FaxHistoryStorage.h"
 #include "tests/FaxPrinter.h"
+#include "tests/widgets/ModalAnswer.h"
 #include "tests/widgets/ViewerHistory.h"
 #include "viewer/FaxHistoryViewData.h"
 #include "viewer/Help.h"
@@ -38,20 +39,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs answer on the next modal window that opens (a message box, a dialog) while the caller waits in it.
-void whenModalOpens(std::function<void(QWidget *)> answer) {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-}
 
 QStringList texts(const QMenu &menu) {
     QStringList all;

@@ -3,6 +3,7 @@
 #include "catalog/LanguageLocale.h"
 #include "common/StringUtility.h"
 #include "platform/gui/QtTranslation.h"
+#include "tests/CatalogLanguages.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -14,22 +15,16 @@
 
 namespace {
 
-const char16_t *const languageNames[] = {
-    u"english", u"japanese",  u"czech",   u"hungarian", u"turkish", u"simplifiedchinese", u"traditionalchinese",
-    u"korean",  u"french",    u"german",  u"italian",   u"spanish", u"portuguese",        u"dutch",
-    u"danish",  u"norwegian", u"swedish", u"finnish",   u"polish",  u"brazilian",         u"catalan",
-    u"greek",   u"russian"};
-
 // Qt's texts are English already, and Qt 6.4's translations have no file for the other four: their buttons stay
 // English.
 const std::set<std::u16string> withoutQtTranslation = {u"english", u"swedish", u"norwegian", u"portuguese", u"greek"};
 
 TEST(QtTranslation, EveryCatalogLanguageButEnglishAndFourOthersGetsQtsOwnTexts) {
-    for (const char16_t *name : languageNames) {
+    for (const std::u16string &name : testsupport::catalogLanguages) {
         const std::string locale = localeOfLanguage(name);
         QTranslator *translator = platform::installQtTranslation(locale);
         EXPECT_EQ(translator != nullptr, !withoutQtTranslation.count(name)) << locale;
-        if (std::u16string(name) == u"japanese") {
+        if (name == u"japanese") {
             EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf16(u"はい(&Y)"));
         }
         if (translator) {

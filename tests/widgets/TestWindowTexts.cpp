@@ -3,6 +3,7 @@
 // font against the width the text gets. And Qt's own buttons speak the catalog's language.
 #include "catalog/LanguageLocale.h"
 #include "common/StringUtility.h"
+#include "tests/CatalogLanguages.h"
 #include "tests/TestSupport.h"
 #include "tests/widgets/ViewerHistory.h"
 
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-const char16_t *const languageNames[] = {
-    u"english", u"japanese",  u"czech",   u"hungarian", u"turkish", u"simplifiedchinese", u"traditionalchinese",
-    u"korean",  u"french",    u"german",  u"italian",   u"spanish", u"portuguese",        u"dutch",
-    u"danish",  u"norwegian", u"swedish", u"finnish",   u"polish",  u"brazilian",         u"catalan",
-    u"greek",   u"russian"};
 
 // Every line window_texts prints for one language: the main window as it opens and at its smallest, the settings
 // dialog and the detail dialog.
@@ -47,7 +42,7 @@ TEST(WindowTexts, EveryTextIsWholeInEveryLanguageAtBothResolutions) {
     testsupport::TempDir files;
     std::vector<LanguageRun> runs;
     for (const int dpi : {96, 192}) {
-        for (const char16_t *language : languageNames) {
+        for (const std::u16string &language : testsupport::catalogLanguages) {
             const std::string log = files.path() + "/" + toUtf8(language) + "-" + std::to_string(dpi) + ".log";
             const pid_t pid = testsupport::spawnProcess({testsupport::binaryPath("window_texts"), history.printer}, log,
                                                         environment(language, dpi, files.path()));

@@ -111,6 +111,14 @@ const MessageTable &getCurrentMessageTable() {
     return current;
 }
 
+std::u16string getCurrentLanguageName() {
+    const MessageTable *current = &getCurrentMessageTable();
+    for (const auto &[name, table] : languageNameToTable)
+        if (table == current)
+            return std::u16string(name);
+    return u"english";
+}
+
 std::u16string getMessage(const MessageTable &table, std::u16string_view key) {
     const std::u16string wanted(key);
     if (auto found = table.find(wanted); found != table.end())

@@ -12,6 +12,9 @@ const MessageTable &getCurrentMessageTable();
 // The text of key in table, else in the English table, else empty.
 std::u16string getMessage(const MessageTable &table, std::u16string_view key);
 
+// The language name of the current table ("english" until the choice is made, or when it found no other).
+std::u16string getCurrentLanguageName();
+
 // The language name of the user's interface language ("english", "japanese", ...), asked anew on every call.
 std::u16string getUILanguageName();
 

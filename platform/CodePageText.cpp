@@ -292,6 +292,32 @@ std::u16string fromUtf8(std::string_view source) {
     return out;
 }
 
+std::u16string fromUtf8Replacing(std::string_view source) {
+    std::u16string out;
+    try {
+        if (source.size() > static_cast<size_t>(INT32_MAX))
+            return out;
+        out.reserve(source.size());
+        const auto *bytes = reinterpret_cast<const unsigned char *>(source.data());
+        const auto length = static_cast<int32_t>(source.size());
+        for (int32_t pos = 0; pos < length;) {
+            char16_t units[2];
+            int32_t consumed = 0;
+            const int count = decodeSequence(bytes, length, pos, units, consumed);
+            if (count == 0) {
+                out.push_back(u'\uFFFD');
+                ++pos;
+                continue;
+            }
+            out.append(units, static_cast<size_t>(count));
+            pos += consumed;
+        }
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
 std::u16string decodeCodePage(std::string_view source, uint32_t codePage) {
     try {
         source = source.substr(0, source.find('\0'));

@@ -18,6 +18,10 @@ bool utf16ToUtf8(std::u16string_view source, std::string &out);
 std::string toUtf8(std::u16string_view source);
 std::u16string fromUtf8(std::string_view source);
 
+// UTF-8 as far as it is valid: each byte that does not begin a whole, valid sequence becomes U+FFFD, the rest is
+// decoded as it stands (a NUL too). For showing stored values, never for converting them back.
+std::u16string fromUtf8Replacing(std::string_view source);
+
 // Text of a Windows code page (0, 1 and 3 are UTF-8 here) up to its first NUL; undecodable bytes become U+FFFD.
 // Empty for an unknown code page.
 std::u16string decodeCodePage(std::string_view source, uint32_t codePage);

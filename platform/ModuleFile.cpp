@@ -1,5 +1,7 @@
 #include "platform/ModuleFile.h"
 
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -11,15 +13,10 @@ const char programMarker = 0;
 // Linux refuses longer paths with ENAMETOOLONG; the bound only stops a runaway loop.
 constexpr size_t largestPath = size_t(1) << 20;
 
-} // namespace
+// What the kernel adds to the link of a program whose file was removed or replaced while it runs.
+constexpr std::string_view deletedSuffix = " (deleted)";
 
-ModuleHandle programModule() {
-    return &programMarker;
-}
-
-std::optional<std::string> moduleFileName(ModuleHandle module) {
-    if (module != nullptr && module != programModule())
-        return std::nullopt;
+std::optional<std::string> readProgramLink() {
     for (size_t size = 256; size <= largestPath; size *= 2) {
         std::string buffer(size, '\0');
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -32,6 +29,30 @@ std::optional<std::string> moduleFileName(ModuleHandle module) {
         }
     }
     return std::nullopt;
+}
+
+// Whether path names the very file the program runs from (a name that really ends in the suffix does).
+bool isRunningFile(const std::string &path) {
+    struct stat running {};
+    struct stat named {};
+    return ::stat("/proc/self/exe", &running) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           running.st_dev == named.st_dev && running.st_ino == named.st_ino;
+}
+
+} // namespace
+
+ModuleHandle programModule() {
+    return &programMarker;
+}
+
+std::optional<std::string> moduleFileName(ModuleHandle module) {
+    if (module != nullptr && module != programModule())
+        return std::nullopt;
+    std::optional<std::string> path = readProgramLink();
+    // After an upgrade replaced the program's file, its siblings are still found beside the path it was started by.
+    if (path && path->ends_with(deletedSuffix) && !isRunningFile(*path))
+        path->resize(path->size() - deletedSuffix.size());
+    return path;
 }
 
 } // namespace platform

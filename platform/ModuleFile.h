@@ -14,7 +14,8 @@ using ModuleHandle = const void *;
 ModuleHandle programModule();
 
 // The full path of the module's file, read whole however long it is; nothing for a module other than the program
-// (null stands for the program, as for GetModuleFileNameW) or when the path cannot be read completely.
+// (null stands for the program, as for GetModuleFileNameW) or when the path cannot be read completely. A program
+// whose file was replaced while it runs (an upgrade) still gets the path it was started by.
 std::optional<std::string> moduleFileName(ModuleHandle module);
 
 } // namespace platform

@@ -17,12 +17,13 @@ LOWER = {
     "platform/desktop": ["platform"],
     "platform/desktop/qt": ["platform", "platform/desktop"],
     "platform/help": ["platform"],
+    "platform/gui": ["platform"],
     "common": ["platform"],
     "catalog": ["platform", "common"],
     "source": ["platform", "common", "catalog"],
     "notifier": ["platform", "platform/desktop", "common", "catalog", "source"],
     "viewer": ["platform", "common", "catalog", "source"],
-    "viewer/widgets": ["platform", "platform/help", "common", "catalog", "source", "viewer"],
+    "viewer/widgets": ["platform", "platform/help", "platform/gui", "common", "catalog", "source", "viewer"],
     "optiontool": ["platform", "common", "catalog", "source"],
 }
 TOP = ["tools", "tests", "bench"]

@@ -1,9 +1,14 @@
 // Stands in for the image preview program beside the viewer: shows a sent fax image, read-only.
 //   vr500zkw IMAGE [readonly]
 // Multi-page TIFF (and every other format Qt's image plugins read) is paged with Previous / Next and zoomed to
-// 25, 50, 75 or 100 % or to the window. A file that is missing or not an image ends the program, nothing shown.
+// 25, 50, 75 or 100 % or to the window. A file that is missing or not an image, or no display to show it on, ends the
+// program, nothing shown.
+#include "catalog/LanguageLocale.h"
+#include "catalog/MessageCatalog.h"
 #include "common/TraceLog.h"
 #include "common/TraceScope.h"
+#include "platform/gui/DisplayStart.h"
+#include "platform/gui/QtTranslation.h"
 #include "tools/preview/ImagePages.h"
 #include "tools/preview/PreviewWindow.h"
 
@@ -12,6 +17,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -29,6 +36,13 @@ QSize initialSize(const QWidget &window) {
     return size;
 }
 
+// No display to open the window on: the start ends as every failed one does, silently and traced.
+int noDisplay(const std::string &reason) {
+    TRACE_ERROR_FORMAT("vr500zkw::run", "No display to show the image on: %s", reason.c_str());
+    unregisterTraceProvider();
+    return exitNoImage;
+}
+
 int run(int argc, char **argv) {
     TRACE_FUNCTION("vr500zkw::run");
     if (argc < 2 || argc > 3) {
@@ -37,7 +51,15 @@ int run(int argc, char **argv) {
     }
     // Sizes are pixels at the screen's own resolution, as in the viewer's windows.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Until the application object stands: Qt would abort a start without a reachable display.
+    auto start = std::make_unique<platform::DisplayStart>(noDisplay);
     QApplication application(argc, argv);
+    start.reset();
+    // Qt's own texts in the language the viewer's catalog chooses.
+    const std::string locale = localeOfLanguage(getCurrentLanguageName());
+    if (!platform::installQtTranslation(locale))
+        TRACE_INFO_FORMAT("vr500zkw::run", "Qt has no translation for \"%s\": its own texts stay English.",
+                          locale.c_str());
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QFileInfo file(path);
     if (!file.isFile()) {

@@ -1,5 +1,7 @@
 #include "viewer/FaxHistorySettingsLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 // Indexed by FaxHistorySettingsLayout::Control.
@@ -15,16 +17,64 @@ constexpr PixelRect placesAt96[] = {
 };
 
 constexpr PixelSize clientAt96{458, 217};
+int right(const PixelRect &r) {
+    return r.x + r.width;
+}
+
+// How far a control reaches to the right of its place in the table.
+int beyond(const PixelRect &r, const PixelRect &table) {
+    return std::max(0, right(r) - right(table));
+}
 
 } // namespace
 
-FaxHistorySettingsLayout::FaxHistorySettingsLayout(const DPI &dpi) : dpi(dpi) {}
+FaxHistorySettingsLayout::FaxHistorySettingsLayout(const DPI &dpi, const TextWidths &texts) : dpi(dpi), texts(texts) {
+    arrange();
+}
 
 PixelSize FaxHistorySettingsLayout::clientSize() const {
-    return {dpi.scaleX(clientAt96.width), dpi.scaleY(clientAt96.height)};
+    return client;
 }
 
 PixelRect FaxHistorySettingsLayout::place(Control control) const {
+    return places[control];
+}
+
+PixelRect FaxHistorySettingsLayout::tablePlace(Control control) const {
     const PixelRect &r = placesAt96[control];
     return {dpi.scaleX(r.x), dpi.scaleY(r.y), dpi.scaleX(r.width), dpi.scaleY(r.height)};
+}
+
+PixelRect FaxHistorySettingsLayout::widened(Control control) const {
+    PixelRect r = tablePlace(control);
+    r.width = std::max(r.width, texts[control]);
+    return r;
+}
+
+void FaxHistorySettingsLayout::arrange() {
+    for (Control c : {SaveNumberLabel, SaveNumberBox, HistoryOnlyButton, HistoryAndImageButton, SaveContentsGroup})
+        places[c] = widened(c);
+    // A first choice that grows moves the second along, and the group box grows round them.
+    PixelRect &second = places[HistoryAndImageButton];
+    second.x += beyond(places[HistoryOnlyButton], tablePlace(HistoryOnlyButton));
+    PixelRect &group = places[SaveContentsGroup];
+    group.width =
+        std::max(group.width, tablePlace(SaveContentsGroup).width + beyond(second, tablePlace(HistoryAndImageButton)));
+
+    // The buttons stand at the right edge; one that grows pushes those on its left further left.
+    const Control buttons[] = {HelpButton, CancelButton, OkButton};
+    int pushed = 0;
+    for (Control c : buttons) {
+        places[c] = widened(c);
+        pushed += places[c].width - tablePlace(c).width;
+        places[c].x -= pushed;
+    }
+    // Wider where a control reaches beyond the group box's right edge, or the buttons beyond the left margin.
+    const int rightEdge = right(tablePlace(SaveContentsGroup));
+    int growth = std::max(0, tablePlace(SaveNumberLabel).x - places[OkButton].x);
+    for (Control c : {SaveNumberLabel, SaveNumberBox, SaveContentsGroup})
+        growth = std::max(growth, right(places[c]) - rightEdge);
+    for (Control c : buttons)
+        places[c].x += growth;
+    client = {dpi.scaleX(clientAt96.width) + growth, dpi.scaleY(clientAt96.height)};
 }

@@ -5,6 +5,7 @@
 #include "common/StringUtility.h"
 #include "common/SystemInfo.h"
 #include "common/TraceScope.h"
+#include "platform/CodePageText.h"
 #include "platform/RegularFileBelow.h"
 #include "source/CommandLine.h"
 #include "source/FaxHistoryLocalStorage.h"
@@ -66,7 +67,7 @@ void widenInto(const std::string &value, std::u16string &text) {
     char16_t *out = text.data();
     for (const char c : value) {
         if (static_cast<unsigned char>(c) >= 0x80) {
-            text = fromUtf8(value);
+            text = FaxHistoryViewData::shownText(value);
             return;
         }
         *out++ = static_cast<char16_t>(c);
@@ -165,14 +166,16 @@ bool FaxHistoryViewData::updateHistory() {
 bool FaxHistoryViewData::deleteAllHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::deleteAllHistory");
     try {
-        filteredRows_.clear();
-        clearColumns();
-        displayRows_.clear();
-        unfinishedJobs_.clear();
-        jobs_.clear();
-        if (history_ && history_->deleteHistory())
+        if (history_ && history_->deleteHistory()) {
+            filteredRows_.clear();
+            clearColumns();
+            displayRows_.clear();
+            unfinishedJobs_.clear();
+            jobs_.clear();
             return true;
-        // Nothing or not all was deleted: the list shows what is really stored.
+        }
+        // Nothing or not all was deleted: the list shows what is really stored, or what it showed when the history
+        // cannot be read either.
         loadHistory();
     } catch (...) {
         TRACE_UNKNOWN_EXCEPTION("FaxHistoryViewData::deleteAllHistory");
@@ -229,11 +232,16 @@ JobInfo FaxHistoryViewData::getCurrentJobInfo() const {
     TRACE_FUNCTION("FaxHistoryViewData::getCurrentJobInfo");
     if (selectedRow_ < 0 || selectedRow_ >= getFilteredHistoryCount())
         return {};
+    // Rows stand in the order of their jobs; a row's text may not convert back to the stored bytes, so the job is
+    // found by its stored track id.
     const DisplayRow &row = filteredRows_[static_cast<size_t>(selectedRow_)];
-    const auto trackid = row.find(fhc::trackidW);
-    if (trackid == row.end())
+    const auto index = static_cast<size_t>(&row - displayRows_.data());
+    if (index >= jobs_.size() || row.find(fhc::trackidW) == row.end())
         return {};
-    const std::string wanted = toUtf8(trackid->second);
+    const std::string *stored = member(jobs_[index].jobinfo, fhc::trackid);
+    if (!stored)
+        return {};
+    const std::string wanted = *stored;
     for (const JobInfo &job : jobs_) {
         const std::string *value = member(job.jobinfo, fhc::trackid);
         if (value && *value == wanted)
@@ -316,6 +324,10 @@ void FaxHistoryViewData::showPreview() {
     }
 }
 
+std::u16string FaxHistoryViewData::shownText(std::string_view stored) {
+    return platform::fromUtf8Replacing(stored);
+}
+
 const std::vector<std::u16string> &FaxHistoryViewData::mainColumnKeys() {
     TRACE_FUNCTION("FaxHistoryViewData::mainColumnKeys");
     static const std::vector<std::u16string> keys{
@@ -359,17 +371,17 @@ const std::vector<std::u16string> &FaxHistoryViewData::saveNumberChoices() {
 
 void FaxHistoryViewData::loadHistory() {
     TRACE_FUNCTION("FaxHistoryViewData::loadHistory");
+    if (!history_)
+        return;
+    std::optional<std::vector<JobInfo>> read = readHistory();
+    // A history that cannot be read now (busy beyond the wait, damaged) is not an empty one: the rows stay.
+    if (!read) {
+        TRACE_ERROR_IN("FaxHistoryViewData::loadHistory", "The history cannot be read; the rows shown stay.");
+        return;
+    }
     filteredRows_.clear();
     clearColumns();
-    jobs_.clear();
-    try {
-        if (history_)
-            jobs_ = readHistory().value_or(std::vector<JobInfo>());
-    } catch (...) {
-        // No row of the last load may stand for a job any more.
-        displayRows_.clear();
-        throw;
-    }
+    jobs_ = std::move(*read);
     convertHistory();
     filterAndSort();
 }

@@ -25,12 +25,13 @@ public:
     FaxHistoryViewData &operator=(const FaxHistoryViewData &) = delete;
 
     // A full load: all jobs for an administrator, the user's own otherwise; filter and sort as they were; then the
-    // notifier is asked to re-check the user's unfinished jobs.
+    // notifier is asked to re-check the user's unfinished jobs. A history that cannot be read keeps the rows shown.
     const FilteredRows &getHistory();
     // Starts the notifier for each unfinished job of this process's user, one after another, each waited for up to
     // 10000 ms; always true.
     bool updateHistory();
-    // False when the history could not be deleted; the lists then show what is still stored.
+    // False when the history could not be deleted; the lists then show what is still stored (or, when that cannot be
+    // read, what they showed).
     bool deleteAllHistory();
     // Always true.
     bool deleteOldHistory();
@@ -55,6 +56,9 @@ public:
     void setSelectedRow(int32_t row);
     // Opens the selected job's image in the preview program; does nothing when it has no image that may be shown.
     void showPreview();
+
+    // A stored value as the windows show it: each byte that is not valid UTF-8 as U+FFFD, the rest as stored.
+    static std::u16string shownText(std::string_view stored);
 
     // The job list's eight columns.
     static const std::vector<std::u16string> &mainColumnKeys();

@@ -1,6 +1,8 @@
+#include "catalog/LanguageLocale.h"
 #include "catalog/MessageCatalog.h"
 #include "catalog/MessageTables.h"
 #include "platform/UserLanguage.h"
+#include "tests/CatalogLanguages.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +13,7 @@
 
 namespace {
 
-const std::vector<std::u16string> languageNames = {
-    u"english", u"japanese",  u"czech",   u"hungarian", u"turkish", u"simplifiedchinese", u"traditionalchinese",
-    u"korean",  u"french",    u"german",  u"italian",   u"spanish", u"portuguese",        u"dutch",
-    u"danish",  u"norwegian", u"swedish", u"finnish",   u"polish",  u"brazilian",         u"catalan",
-    u"greek",   u"russian"};
+const std::vector<std::u16string> &languageNames = testsupport::catalogLanguages;
 
 std::string narrow(std::u16string_view text) {
     return std::string(text.begin(), text.end());
@@ -148,6 +146,7 @@ struct Probe {
     std::string threads;
     std::string language;
     std::string success;
+    std::string chosen;
 };
 
 std::string takeLine(std::string &rest) {
@@ -178,6 +177,7 @@ Probe probe(const std::vector<std::string> &env, bool threads = false) {
         p.threads = takeLine(result.output);
     p.language = takeLine(result.output);
     p.success = takeLine(result.output);
+    p.chosen = takeLine(result.output);
     return p;
 }
 
@@ -213,11 +213,29 @@ TEST(MessageCatalog, EachProcessChoosesItsLanguageFromTheLocale) {
         SCOPED_TRACE(c.env.empty() ? std::string("no locale") : c.env.back());
         const Probe p = probe(c.env);
         EXPECT_EQ(p.language, c.language);
+        EXPECT_EQ(p.chosen, c.language);
         if (c.success)
             EXPECT_EQ(p.success, c.success);
         else
             EXPECT_NE(p.success, "Completed");
     }
+}
+
+// Qt's own texts are looked up by these locales; each one, as the user's locale, chooses its own language again.
+TEST(LanguageLocale, EachLanguageStandsForALocaleThatChoosesIt) {
+    for (const std::u16string &name : languageNames) {
+        const std::string locale = localeOfLanguage(name);
+        ASSERT_FALSE(locale.empty()) << narrow(name);
+        const Probe p = probe({"LANG=" + locale + ".UTF-8"});
+        EXPECT_EQ(p.chosen, narrow(name)) << locale;
+    }
+    EXPECT_EQ(localeOfLanguage(u"brazilian"), "pt_BR");
+    EXPECT_EQ(localeOfLanguage(u"simplifiedchinese"), "zh_CN");
+    EXPECT_EQ(localeOfLanguage(u"traditionalchinese"), "zh_TW");
+    // Bokmål, which the catalog's Norwegian is; Nynorsk stays English.
+    EXPECT_EQ(localeOfLanguage(u"norwegian"), "nb");
+    EXPECT_EQ(localeOfLanguage(u"English"), "");
+    EXPECT_EQ(localeOfLanguage(u""), "");
 }
 
 TEST(MessageCatalog, ThreadsMakingTheFirstLookupAtOnceGetOneTable) {
@@ -236,6 +254,7 @@ TEST(MessageCatalog, TheChoiceIsMadeOncePerProcess) {
     ::setenv("LANG", "ja_JP.UTF-8", 1);
     EXPECT_EQ(&getCurrentMessageTable(), &first);
     EXPECT_EQ(getUILanguageName(), u"japanese");
+    EXPECT_EQ(getCurrentLanguageName(), u"english");
     EXPECT_EQ(getMessage(*findMessageTable(u"english"), u"success"), u"Completed");
 }
 

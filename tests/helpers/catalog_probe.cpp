@@ -1,5 +1,6 @@
-// Prints the language this process chose and its "success" text; with "threads" the first lookup is made by
-// several threads at once and "same" is printed when all of them got one table.
+// Prints the user's interface language, the chosen table's "success" text and the chosen table's language name; with
+// "threads" the first lookup is made by several threads at once and "same" is printed first when all of them got one
+// table.
 #include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char **argv) {
     } else {
         first = &getCurrentMessageTable();
     }
-    std::printf("%s\n%s\n", toUtf8(getUILanguageName()).c_str(), toUtf8(getMessage(*first, u"success")).c_str());
+    std::printf("%s\n%s\n%s\n", toUtf8(getUILanguageName()).c_str(), toUtf8(getMessage(*first, u"success")).c_str(),
+                toUtf8(getCurrentLanguageName()).c_str());
     return 0;
 }

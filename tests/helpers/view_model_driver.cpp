@@ -1,15 +1,19 @@
 // Runs the viewer's view model in a process of its own, installed under the viewer's name beside the programs it
-// starts. Arguments: "paths"; or a printer name and "load" (prints the shown track ids, one a line) or
-// "preview TRACKID" (selects that job's row and opens its image).
+// starts. Arguments: "paths"; "paths-after FILE" (the same once FILE exists, for a program file replaced meanwhile);
+// or a printer name and "load" (prints the shown track ids, one a line) or "preview TRACKID" (selects that job's row
+// and opens its image).
 #include "common/ModulePath.h"
 #include "common/StringUtility.h"
 #include "source/FaxHistoryFactory.h"
 #include "viewer/FaxHistoryModule.h"
 #include "viewer/FaxHistoryViewData.h"
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -30,6 +34,12 @@ int printPaths() {
     return 0;
 }
 
+int printPathsAfter(const std::string &file) {
+    for (int tries = 0; tries < 1000 && !std::filesystem::exists(file); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return printPaths();
+}
+
 int preview(FaxHistoryViewData &view, const std::string &trackid) {
     const auto &rows = view.getHistory();
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -48,6 +58,8 @@ int preview(FaxHistoryViewData &view, const std::string &trackid) {
 int main(int argc, char **argv) {
     if (argc == 2 && std::string(argv[1]) == "paths")
         return printPaths();
+    if (argc == 3 && std::string(argv[1]) == "paths-after")
+        return printPathsAfter(argv[2]);
     if (argc < 3)
         return 2;
     std::shared_ptr<FaxHistory> history = FaxHistoryFactory::create(argv[1]);

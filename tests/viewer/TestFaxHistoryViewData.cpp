@@ -239,6 +239,56 @@ TEST_F(FaxHistoryViewDataTest, CurrentJobIsTheSelectedRowsStoredJob) {
     EXPECT_TRUE(view->getCurrentJobInfo().jobinfo.empty());
 }
 
+struct ShownTextCase {
+    std::string stored;
+    std::u16string shown;
+};
+
+TEST(FaxHistoryViewDataText, EachInvalidByteShowsAsAReplacementAndTheRestAsStored) {
+    using namespace std::string_literals;
+    const ShownTextCase cases[] = {
+        {"report.pdf", u"report.pdf"},
+        {"", u""},
+        {"Bericht \xE4.pdf", u"Bericht \uFFFD.pdf"},                     // a legacy code page's letter
+        {"\xE8\xA6\x8B\xE7\xA9\x8D\xFF.pdf", u"\u898B\u7A4D\uFFFD.pdf"}, // valid sequences stay
+        {"\xE3\x81", u"\uFFFD\uFFFD"},                                   // a cut sequence, byte by byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                                   // overlong
+        {"a\x80\x80"
+         "b",
+         u"a\uFFFD\uFFFDb"}, // lone continuations
+        {"a\0b"s, u"a\0b"s},
+    };
+    for (const ShownTextCase &c : cases) {
+        EXPECT_EQ(FaxHistoryViewData::shownText(c.stored), c.shown) << c.stored;
+        // The conversion of stored values stays strict.
+        if (c.shown.find(u'\uFFFD') != std::u16string::npos) {
+            EXPECT_EQ(fromUtf8(c.stored), u"") << c.stored;
+        }
+    }
+}
+
+// Two track ids that differ only in bytes that are not UTF-8 show alike, and each row still opens its own job.
+TEST_F(FaxHistoryViewDataTest, InvalidBytesShowReplacedAndEachRowOpensItsStoredJob) {
+    auto storage = FaxHistoryStorage::create(printer);
+    ASSERT_TRUE(storage->addJob(job("L\xFF", "20240105", "Bericht \xE4.pdf", "success", "2")));
+    ASSERT_TRUE(storage->addJob(job("L\xFE", "20240104", "Angebot \xF6.pdf", "success", "3")));
+    view->getHistory();
+    ASSERT_EQ(view->getFilteredHistoryCount(), 5);
+    const auto &rows = view->filteredRows();
+    EXPECT_EQ(rows[0].get().at(u"trackid"), u"L\uFFFD");
+    EXPECT_EQ(rows[0].get().at(u"jobname"), u"Bericht \uFFFD.pdf");
+    EXPECT_EQ(rows[1].get().at(u"trackid"), u"L\uFFFD");
+    EXPECT_EQ(rows[1].get().at(u"jobname"), u"Angebot \uFFFD.pdf");
+    view->setSelectedRow(0);
+    EXPECT_EQ(view->getCurrentJobInfo().jobinfo.at("jobname"), "Bericht \xE4.pdf");
+    view->setSelectedRow(1);
+    EXPECT_EQ(view->getCurrentJobInfo().jobinfo.at("jobname"), "Angebot \xF6.pdf");
+    // The search matches the shown text of the stored word.
+    view->setFilterCategory(u"jobname");
+    view->setFilterText(u"Angebot \uFFFD");
+    EXPECT_EQ(view->getFilteredHistoryCount(), 1);
+}
+
 TEST_F(FaxHistoryViewDataTest, DeleteAllEmptiesTheLists) {
     view->getHistory();
     EXPECT_TRUE(view->deleteAllHistory());
@@ -256,6 +306,25 @@ TEST_F(FaxHistoryViewDataTest, RefusedDeleteShowsWhatIsStillStored) {
     EXPECT_FALSE(view->deleteAllHistory());
     EXPECT_EQ(view->getHistoryCount(), 3);
     EXPECT_EQ(shown(), (std::vector<std::string>{"B", "A", "C"}));
+}
+
+// A history that cannot be read (here another program broke its schema; a write lock held beyond the wait does the
+// same) is not an empty one: a refresh and a refused Delete All keep the rows they showed.
+TEST_F(FaxHistoryViewDataTest, AHistoryThatCannotBeReadKeepsTheRowsShown) {
+    view->getHistory();
+    view->setSelectedRow(1);
+    testsupport::execSql(testsupport::historyDatabasePath(printer), "DROP TABLE Destination;");
+    EXPECT_EQ(view->getHistory().size(), 3u);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(view->getHistoryCount(), 3);
+    EXPECT_EQ(view->getCurrentJobInfo().jobinfo.at("trackid"), "A");
+    EXPECT_FALSE(view->deleteAllHistory());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(view->getCurrentJobInfo().jobinfo.at("trackid"), "A");
+    // Every job is still stored.
+    EXPECT_EQ(
+        testsupport::querySql(testsupport::historyDatabasePath(printer), "SELECT count(*) FROM jobHistory;")[0][0],
+        "3");
 }
 
 TEST_F(FaxHistoryViewDataTest, DeleteOldIsTrueEvenWhenNothingIsPruned) {

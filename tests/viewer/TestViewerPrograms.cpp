@@ -196,6 +196,29 @@ TEST_F(ViewerProgramTest, ProgramPathsAreReadWholeAndNamedAfterTheViewer) {
                                         deep + "/vr500zkw"}));
 }
 
+// An upgrade replaces the program's file while it runs: the kernel then names the running file "... (deleted)", and
+// the siblings are still looked for beside the path it was started by.
+TEST_F(ViewerProgramTest, ARunningProgramWhoseFileWasReplacedStillFindsItsSiblings) {
+    const std::string go = root.path() + "/go";
+    const std::string log = root.path() + "/paths.log";
+    testsupport::StartedProgram running({viewer, "paths-after", go}, log, {});
+    const std::string upgrade = testsupport::copyProgram("view_model_driver", root.path());
+    fs::rename(upgrade, viewer);
+    testsupport::writeWholeFile(go, "");
+    ASSERT_TRUE(running.ends(20000));
+    ASSERT_EQ(running.exitCode(), 0) << testsupport::readWholeFile(log);
+    const std::string parent = bin.substr(0, bin.rfind('/') + 1);
+    EXPECT_EQ(linesOf(testsupport::readWholeFile(log)),
+              (std::vector<std::string>{viewer, bin + "/", "vr500zkv", bin + "/vr500hlp.hlz", parent + "vr500hlp.hlz",
+                                        bin + "/vr500zkc", bin + "/vr500zkn", bin + "/vr500zkw"}));
+
+    // A file whose name really ends so keeps its whole name.
+    const std::string named = install("view_model_driver", "viewer (deleted)");
+    const auto run = runProcess({named, "paths"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(linesOf(run.output).at(0), named);
+}
+
 TEST_F(ViewerProgramTest, AFileNameShorterThanTheRolePartGivesNoSiblingPaths) {
     fs::rename(viewer, bin + "/zv");
     const auto run = runProcess({bin + "/zv", "paths"});

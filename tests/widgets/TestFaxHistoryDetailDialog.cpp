@@ -101,6 +101,17 @@ TEST_F(DetailDialogTest, StoredWordsWithoutACatalogTextShowEmpty) {
     EXPECT_EQ(list.topLevelItem(10)->text(0), "Device IP Address");
 }
 
+// A value in a legacy code page shows its other letters, each invalid byte replaced, in both lists.
+TEST_F(DetailDialogTest, InvalidBytesShowAsReplacementsAndTheRestAsStored) {
+    JobInfo job = detailJob();
+    job.jobinfo["jobname"] = "Bericht \xE4.pdf";
+    job.destinations[0]["to_company"] = "M\xFCller GmbH";
+    auto dialog = open(job);
+    EXPECT_EQ(child<DetailJobInfoList>(*dialog).topLevelItem(1)->text(1), QString::fromUtf16(u"Bericht \uFFFD.pdf"));
+    EXPECT_EQ(child<DetailJobDestinationList>(*dialog).model()->index(0, 3).data().toString(),
+              QString::fromUtf16(u"M\uFFFDller GmbH"));
+}
+
 TEST_F(DetailDialogTest, TheDestinationListShowsEveryDestinationAndTheCount) {
     auto dialog = open(detailJob());
     DetailJobDestinationList &list = child<DetailJobDestinationList>(*dialog);

@@ -2,6 +2,7 @@
 #include "source/FaxHistory.h"
 #include "source/FaxHistoryStorage.h"
 #include "tests/FaxPrinter.h"
+#include "tests/widgets/ModalAnswer.h"
 #include "tests/widgets/ViewerHistory.h"
 #include "viewer/FaxHistoryViewData.h"
 #include "viewer/Help.h"
@@ -15,7 +16,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -36,20 +39,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs answer on the next modal window that opens (a message box, a dialog) while the caller waits in it.
-void whenModalOpens(std::function<void(QWidget *)> answer) {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-}
 
 QStringList texts(const QMenu &menu) {
     QStringList all;
@@ -159,11 +148,15 @@ TEST_F(MainWindowTest, AdministratorItemsAreAbsentForOtherUsers) {
     }
 }
 
-// The table's 96-dpi numbers scaled by the screen's resolution (QT_FONT_DPI runs it at 192 too).
+// The table's 96-dpi numbers scaled by the screen's resolution (QT_FONT_DPI runs it at 192 too), with the widths the
+// labels' texts measure (the count with five digits).
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutTablePutsThem) {
     loadedFrame();
     frame->show();
-    const MainFrameLayout layout(screenDPI(frame));
+    StaticText &count = *frame->findChildren<StaticText *>().at(0);
+    StaticText &label = *frame->findChildren<StaticText *>().at(1);
+    const MainFrameLayout layout(screenDPI(frame),
+                                 {textWidth(count, "Total Number of Logs: 00000"), textWidth(label, "Search Item")});
     const PixelSize initial = layout.initialClientSize();
     QWidget &client = *frame->centralWidget();
     EXPECT_EQ(client.size(), QSize(initial.width, initial.height));
@@ -182,6 +175,12 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutTablePutsThem) {
     frame->resize(10, 10);
     const PixelSize minimum = layout.minimumClientSize();
     EXPECT_EQ(client.size(), QSize(minimum.width, minimum.height));
+    expectAt(count, MainFrameLayout::HistoryCount);
+    expectAt(label, MainFrameLayout::SearchConditionText);
+    // The count stays whole at the smallest size; the search label gives way.
+    EXPECT_EQ(count.text(), "Total Number of Logs: 0");
+    EXPECT_LE(label.x() + label.width(), searchColumn().x());
+    EXPECT_GE(label.x(), count.x() + count.width());
 }
 
 TEST_F(MainWindowTest, TheListIsEmptyWhenShownAndFilledByThePostedRefresh) {
@@ -270,6 +269,22 @@ TEST_F(MainWindowTest, DeleteAllAsksWithNoAsTheDefaultAnswer) {
     EXPECT_EQ(testsupport::querySql(database, "SELECT count(*) FROM jobHistory;")[0][0], "0");
 }
 
+// A history that cannot be read (another program broke it, or holds its write lock beyond the wait) is not an empty
+// one: the refresh and a refused Delete All keep the rows and the count they showed.
+TEST_F(MainWindowTest, ARefreshOrDeleteAllThatCannotReadTheHistoryKeepsTheRows) {
+    history.addJobs(3);
+    loadedFrame();
+    ASSERT_EQ(rows(), 3);
+    testsupport::execSql(testsupport::historyDatabasePath(history.printer), "DROP TABLE Destination;");
+    frame->onCommand(MainFrame::refreshCommand);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(countText(), "Total Number of Logs: 3");
+    whenModalOpens([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click(); });
+    frame->onCommand(MainFrame::deleteHistoryCommand);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(countText(), "Total Number of Logs: 3");
+}
+
 TEST_F(MainWindowTest, DetailOpensForTheSelectedJobOnly) {
     history.addJobs(2);
     loadedFrame();
@@ -289,10 +304,19 @@ TEST_F(MainWindowTest, ExportWritesTheCsvIntoTheChosenFolder) {
     history.addJobs(2);
     loadedFrame();
     testsupport::TempDir target;
+    testsupport::TempDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path()));
     whenModalOpens([&](QWidget *modal) {
         auto *picker = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(picker, nullptr);
         EXPECT_TRUE(picker->testOption(QFileDialog::DontUseNativeDialog));
+        // The user's home folder, not the working folder.
+        EXPECT_EQ(picker->directory().absolutePath(), QDir(QString::fromStdString(home.path())).absolutePath());
+        // Its column headings as wide as their texts at any resolution.
+        for (const QHeaderView *header : picker->findChildren<QHeaderView *>())
+            for (int i = 0; i < header->count(); ++i)
+                EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << i;
         // Room for its lists at any resolution (the suite runs at 96 and 192 dpi): 600 x 400 at 96 dpi, scaled.
         const DPI dpi = screenDPI(picker);
         EXPECT_GE(picker->width(), dpi.scaleX(600));
@@ -301,6 +325,7 @@ TEST_F(MainWindowTest, ExportWritesTheCsvIntoTheChosenFolder) {
         static_cast<QDialog *>(picker)->accept();
     });
     frame->onCommand(MainFrame::backupHistoryCommand);
+    qputenv("HOME", oldHome);
     const std::string csv = testsupport::readWholeFile(target.path() + "/FaxHistory/History.csv");
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);

@@ -134,6 +134,37 @@ TEST_F(SettingsDialogTest, OpensWithTheStoredChoices) {
     }
 }
 
+// The two contents choices are one group: Tab reaches the checked one only, and the arrow keys move the choice.
+TEST_F(SettingsDialogTest, TabReachesTheCheckedChoiceAndArrowsMoveIt) {
+    for (const int stored : {1, 0}) {
+        testsupport::setSaveOptions(history.printer, "500", stored == 1 ? "historyandimage" : "history");
+        FaxHistorySettingsDialog opened(viewData, host.get());
+        opened.show();
+        QApplication::setActiveWindow(&opened);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&opened));
+        const auto choice = [&](int index) { return opened.findChildren<QRadioButton *>().at(index); };
+        QComboBox *number = opened.findChild<QComboBox *>();
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), choice(stored)) << stored;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->metaObject()->className(), std::string("QPushButton")) << stored;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), choice(stored)) << stored;
+
+        const Qt::Key toOther = stored == 1 ? Qt::Key_Left : Qt::Key_Right;
+        QTest::keyClick(QApplication::focusWidget(), toOther);
+        EXPECT_TRUE(choice(1 - stored)->isChecked()) << stored;
+        EXPECT_EQ(QApplication::focusWidget(), choice(1 - stored)) << stored;
+        QTest::keyClick(QApplication::focusWidget(), stored == 1 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_TRUE(choice(stored)->isChecked()) << stored;
+        // Tab from the choice before it now lands on the new checked one.
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), choice(stored)) << stored;
+    }
+}
+
 TEST_F(SettingsDialogTest, OkWithoutAChangeStartsNoTool) {
     button("OK").click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);

@@ -3,12 +3,19 @@
 // driven with xdotool as a person would. Screenshots go to the build's screenshots folder.
 #include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
+#include "source/FaxHistoryStorage.h"
 #include "tests/DeviceSimulator.h"
 #include "tests/FaxPrinter.h"
 #include "tests/JobDocument.h"
 #include "tests/SessionBus.h"
 #include "tests/TestSupport.h"
 #include "tests/XServer.h"
+#include "tests/widgets/ViewerHistory.h"
+#include "viewer/DPI.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -94,10 +101,12 @@ protected:
         EXPECT_EQ(notifier.exitCode(), 0) << readWholeFile(files_.path() + "/notifier.log");
     }
 
-    std::vector<std::string> viewerEnvironment() {
+    std::vector<std::string> viewerEnvironment(const std::string &locale = "en_US.UTF-8") {
         std::vector<std::string> env = x_->environment();
         // Qt's own settings (the folder picker keeps its column widths there) in the test's folder, not the user's.
-        env.insert(env.end(), {"LC_ALL=en_US.UTF-8", "LANGUAGE=", "XDG_CONFIG_HOME=" + files_.path() + "/config"});
+        // The test's folder is the user's home, where the folder picker opens.
+        env.insert(env.end(), {"LC_ALL=" + locale, "LANGUAGE=", "XDG_CONFIG_HOME=" + files_.path() + "/config",
+                               "HOME=" + files_.path()});
         // Export and delete are administrator items: outside root, the process's own group counts as one.
         if (::geteuid() != 0) {
             const struct group *own = ::getgrgid(::getegid());
@@ -107,12 +116,14 @@ protected:
         return env;
     }
 
-    // Started in the test's folder, where its folder picker opens.
-    std::unique_ptr<StartedProgram> startViewer(const std::string &name) {
+    // Started in a working folder of its own, which the folder picker does not open on.
+    std::unique_ptr<StartedProgram> startViewer(const std::string &name, const std::string &locale = "en_US.UTF-8") {
+        const std::string working = files_.path() + "/working";
+        fs::create_directories(working);
         return std::make_unique<StartedProgram>(
-            std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", files_.path(), binaryPath("vr500zkv"),
+            std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", working, binaryPath("vr500zkv"),
                                      R"({"version": "1.0", "printername": ")" + std::string(printer) + R"("})"},
-            files_.path() + "/" + name + ".log", viewerEnvironment());
+            files_.path() + "/" + name + ".log", viewerEnvironment(locale));
     }
 
     bool traced(pid_t pid, const std::string &function, const std::string &text) const {
@@ -224,7 +235,7 @@ TEST_F(ViewerEndToEndTest, NotifierHistoryIsShownExportedAndDeletedThroughTheMen
     EXPECT_EQ(x_->windowsNamed(title).size(), 1u);
     EXPECT_TRUE(viewer->running());
 
-    // Log > Export: the folder picker, open on the viewer's working folder, takes a typed folder name and Return.
+    // Log > Export: the folder picker, open on the user's home folder, takes a typed folder name and Return.
     // (A whole path typed there was seen to lose keys on a busy machine, as the picker's completion list closes and
     // opens again at each "/"; one name keeps the list open.)
     const std::string target = files_.path() + "/export";
@@ -283,3 +294,67 @@ TEST_F(ViewerEndToEndTest, NotifierHistoryIsShownExportedAndDeletedThroughTheMen
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of the main window's background, behind the labels.
+bool isBackground(QRgb pixel) {
+    return std::abs(qRed(pixel) - 237) + std::abs(qGreen(pixel) - 241) + std::abs(qBlue(pixel) - 244) < 60;
+}
+
+// The right end of the count's ink in the window's picture: in the band where the count stands (the picture's first
+// row of the background colour below the menu bar is the client area's top), the ink that starts at the left, up to
+// the first stretch of background wider than a word's space.
+int countInkEnd(const QImage &picture, const DPI &dpi) {
+    int top = 0;
+    while (top < picture.height() && picture.pixel(2, top) != qRgb(237, 241, 244))
+        ++top;
+    const auto inked = [&](int x) {
+        for (int y = top + dpi.scaleY(23); y < top + dpi.scaleY(46) && y < picture.height(); ++y)
+            if (!isBackground(picture.pixel(x, y)))
+                return true;
+        return false;
+    };
+    int end = -1;
+    for (int x = 0; x < picture.width(); ++x) {
+        if (inked(x))
+            end = x;
+        else if (end >= 0 && x - end > dpi.scaleX(10))
+            break;
+    }
+    return end;
+}
+
+} // namespace
+
+// A German history of 10 000 jobs: the count's text is wider than the 160 pixels of its place in the table, and the
+// picture of the real window shows all of it, five digits included, as far as the text measures in the window's font.
+TEST_F(ViewerEndToEndTest, AGermanHistoryOfTenThousandJobsShowsTheWholeCount) {
+    ASSERT_TRUE(FaxHistoryStorage::create(printer));
+    addFinishedJobs(printer, 10000);
+    ASSERT_EQ(storedJobs(), 10000u);
+    auto viewer = startViewer("german", "de_DE.UTF-8");
+    const std::string title = toUtf8(getMessage(*findMessageTable(u"german"), u"history_title"));
+    ASSERT_TRUE(waitUntil([&] { return !x_->windowsNamed(title).empty(); }, windowLimitMs))
+        << readWholeFile(files_.path() + "/german.log");
+    const std::string main = x_->windowsNamed(title).front();
+    ASSERT_TRUE(waitUntil([&] { return traced(viewer->pid(), "JobListView::OnPaint", "first rows"); }, windowLimitMs))
+        << trace_.output();
+    sleepFor(300); // the count's repaint after the load
+    screenshot(main, "german_10000");
+    const char *dpiText = std::getenv("QT_FONT_DPI");
+    const int dpiValue = dpiText && *dpiText ? std::atoi(dpiText) : 96;
+    const DPI dpi(dpiValue, dpiValue);
+    const QImage picture(QString::fromStdString(shots_ + "/e2e_german_10000_" + std::to_string(dpiValue) + "dpi.png"));
+    ASSERT_FALSE(picture.isNull());
+
+    // The count's text as the window's font measures it here, at the same resolution.
+    const QString count =
+        QString::fromStdU16String(getMessage(*findMessageTable(u"german"), u"history_total")) + QStringLiteral("10000");
+    const int textEnd =
+        dpi.scaleX(12) + QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).horizontalAdvance(count);
+    ASSERT_GT(textEnd, dpi.scaleX(12 + 160)) << "the text must be wider than the table's place to show anything";
+    const int inkEnd = countInkEnd(picture, dpi);
+    EXPECT_GE(inkEnd, textEnd - dpi.scaleX(4)) << "the count ends early: cut at its place";
+    EXPECT_LE(inkEnd, textEnd + dpi.scaleX(2));
+}

@@ -131,15 +131,49 @@ TEST_F(ViewerStartupTest, OneViewerPerPrinterAndUserTheSecondEndsAtOnce) {
     EXPECT_TRUE(showsItsWindow(other)) << session.output();
 }
 
-// Without a display Qt would abort; the start ends as every other failed one.
-TEST_F(ViewerStartupTest, AStartWithoutADisplayEndsSilentlyAndSaysWhyInTheTrace) {
-    const std::string log = files.path() + "/no-display.log";
-    Viewer viewer({document(printer)}, log, runtime.path(), {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="});
-    ASSERT_TRUE(viewer.endsSoon());
-    EXPECT_EQ(viewer.exitCode(), 0);
-    EXPECT_EQ(testsupport::readWholeFile(log), "");
-    EXPECT_TRUE(testsupport::waitUntil([&] { return traced(viewer.pid(), "main", "No display"); }, 5000))
-        << session.output();
+// Displays that cannot be reached: none named, one that no server answers, a platform Qt has no plugin for.
+std::vector<std::vector<std::string>> unreachableDisplays() {
+    std::string unused = ":4711";
+    for (int n = 4711; std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++n)
+        unused = ":" + std::to_string(n + 1);
+    return {{"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="},
+            {"QT_QPA_PLATFORM=", "DISPLAY=" + unused, "WAYLAND_DISPLAY="},
+            {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + unused},
+            {"QT_QPA_PLATFORM=nosuchplatform"}};
+}
+
+// Qt would print its message and abort; the start ends as every other failed one, and the trace says why.
+TEST_F(ViewerStartupTest, AStartWithoutAReachableDisplayEndsSilentlyAndSaysWhyInTheTrace) {
+    int n = 0;
+    for (const std::vector<std::string> &display : unreachableDisplays()) {
+        const std::string log = files.path() + "/no-display-" + std::to_string(++n) + ".log";
+        Viewer viewer({document(printer)}, log, runtime.path(), display);
+        ASSERT_TRUE(viewer.endsSoon()) << display.back();
+        EXPECT_EQ(viewer.exitCode(), 0) << display.back();
+        EXPECT_EQ(testsupport::readWholeFile(log), "") << display.back();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return traced(viewer.pid(), "main", "No display"); }, 5000))
+            << display.back() << ": " << session.output();
+    }
+    // Qt's own reason is in the record.
+    EXPECT_NE(session.output().find("could not connect to display"), std::string::npos) << session.output();
+}
+
+// The preview program's start ends the same way, with its exit code for an image it cannot show.
+TEST_F(ViewerStartupTest, ThePreviewWithoutAReachableDisplayEndsSilentlyAndSaysWhyInTheTrace) {
+    const std::string image = files.path() + "/fax.tif";
+    ASSERT_EQ(testsupport::runProcess({testsupport::binaryPath("make_tiff"), image, "1"}).exitCode, 0);
+    int n = 0;
+    for (const std::vector<std::string> &display : unreachableDisplays()) {
+        const std::string log = files.path() + "/preview-" + std::to_string(++n) + ".log";
+        std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime.path()};
+        env.insert(env.end(), display.begin(), display.end());
+        testsupport::StartedProgram preview({testsupport::binaryPath("vr500zkw"), image, "readonly"}, log, env);
+        ASSERT_TRUE(preview.ends(10000)) << display.back();
+        EXPECT_EQ(preview.exitCode(), 1) << display.back();
+        EXPECT_EQ(testsupport::readWholeFile(log), "") << display.back();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return traced(preview.pid(), "vr500zkw::run", "No display"); }, 5000))
+            << display.back() << ": " << session.output();
+    }
 }
 
 // The document file stays where it is, unlike the notifier's.

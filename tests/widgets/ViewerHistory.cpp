@@ -42,6 +42,10 @@ void ViewerHistory::addJob(const JobInfo &job) {
 }
 
 void ViewerHistory::addJobs(int count) {
+    addFinishedJobs(printer, count);
+}
+
+void addFinishedJobs(const std::string &printer, int count) {
     const std::string database = testsupport::historyDatabasePath(printer);
     testsupport::execSql(
         database,

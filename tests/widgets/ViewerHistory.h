@@ -9,6 +9,10 @@
 
 class FaxHistoryViewData;
 
+// Stores count finished jobs of alice in one transaction into the printer's existing history, track ids "T00001"
+// onwards, each with one destination.
+void addFinishedJobs(const std::string &printer, int count);
+
 class ViewerHistory {
 public:
     ViewerHistory();

@@ -48,7 +48,8 @@ QString DestinationListModel::cellText(int row, int column) const {
     const std::string &key = keys[column];
     const FieldMap &destination = jobInfo.destinations[row];
     const auto found = destination.find(key);
-    const std::u16string value = found == destination.end() ? std::u16string() : fromUtf8(found->second);
+    const std::u16string value =
+        found == destination.end() ? std::u16string() : FaxHistoryViewData::shownText(found->second);
     // The stored line type is a catalog word.
     if (key == "linetype")
         return catalogText(value);

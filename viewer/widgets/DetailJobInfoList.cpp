@@ -12,7 +12,8 @@ namespace {
 // The stored value of key, or the catalog text of it for the fields that store catalog words.
 QString dataText(const FieldMap &jobinfo, const std::string &key) {
     const auto found = jobinfo.find(key);
-    const std::u16string value = found == jobinfo.end() ? std::u16string() : fromUtf8(found->second);
+    const std::u16string value =
+        found == jobinfo.end() ? std::u16string() : FaxHistoryViewData::shownText(found->second);
     if (key == "status" || key == "statusdetail" || key == "coverletterprint")
         return catalogText(value);
     return QString::fromStdU16String(value);

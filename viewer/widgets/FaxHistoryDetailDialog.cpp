@@ -53,7 +53,6 @@ void FaxHistoryDetailDialog::setVisible(bool visible) {
 
 void FaxHistoryDetailDialog::OnInitDialog() {
     TRACE_FUNCTION("FaxHistoryDetailDialog::OnInitDialog");
-    layout.emplace(screenDPI(this));
     // The system's window colour, the background of lists and text boxes.
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Base));
@@ -72,6 +71,10 @@ void FaxHistoryDetailDialog::OnInitDialog() {
     okButton->setText(catalogText(u"history_ok"));
     helpButton->setText(catalogText(u"history_help"));
 
+    // Placed once every text is in: a button or the count whose text needs more room gets it.
+    layout.emplace(screenDPI(this), FaxHistoryDetailLayout::TextWidths{
+                                        neededWidth(*imageButton), 0, 0, neededWidth(*destinationCountLabel),
+                                        neededWidth(*okButton), neededWidth(*helpButton)});
     const PixelSize client = layout->initialClientSize();
     setClientSize(*this, client.width, client.height);
     setMinimumClientSize(*this, client.width, client.height);

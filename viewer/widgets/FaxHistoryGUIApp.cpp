@@ -1,8 +1,11 @@
 #include "viewer/widgets/FaxHistoryGUIApp.h"
 
+#include "catalog/LanguageLocale.h"
+#include "catalog/MessageCatalog.h"
 #include "common/StringUtility.h"
 #include "common/SystemInfo.h"
 #include "common/TraceScope.h"
+#include "platform/gui/QtTranslation.h"
 #include "platform/help/HtmlHelp.h"
 #include "source/CommandLine.h"
 #include "source/FaxHistoryFactory.h"
@@ -57,6 +60,16 @@ int FaxHistoryGUIApp::ExitInstance() {
 void FaxHistoryGUIApp::initMFC() {
     TRACE_FUNCTION("FaxHistoryGUIApp::initMFC");
     Help::setHelpWindow(platform::htmlHelpDisplayTopic);
+    installQtTranslation();
+}
+
+void FaxHistoryGUIApp::installQtTranslation() {
+    TRACE_FUNCTION("FaxHistoryGUIApp::installQtTranslation");
+    // Qt's own texts (a question's Yes and No, the folder picker) in the language the catalog chose.
+    const std::string locale = localeOfLanguage(getCurrentLanguageName());
+    if (!platform::installQtTranslation(locale))
+        TRACE_INFO_FORMAT("FaxHistoryGUIApp::installQtTranslation",
+                          "Qt has no translation for \"%s\": its own texts stay English.", locale.c_str());
 }
 
 bool FaxHistoryGUIApp::isOwnder() {

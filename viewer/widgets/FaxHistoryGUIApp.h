@@ -28,6 +28,8 @@ public:
     int ExitInstance();
     // The main window once shown; it deletes itself when closed.
     MainFrame *mainWindow() const { return mainWindow_; }
+    // Needs the application object: Qt's own texts in the language of the message catalog, where Qt has them.
+    static void installQtTranslation();
 
 private:
     void initMFC();

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,6 +78,13 @@ FaxHistorySettingsDialog::FaxHistorySettingsDialog(std::shared_ptr<FaxHistoryVie
     helpButton = new QPushButton(this);
     // The group box is drawn behind the radio buttons placed over it.
     contentsGroup->lower();
+    // One group as a dialog's radio buttons are: Tab reaches the checked one only, the arrow keys move the choice.
+    connect(contentsButtons, &QButtonGroup::buttonToggled, this, [this] {
+        for (QAbstractButton *button : contentsButtons->buttons())
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    });
+    historyOnlyButton->installEventFilter(this);
+    historyAndImageButton->installEventFilter(this);
     // Enter stores nothing unless the focus is on another button.
     cancelButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &FaxHistorySettingsDialog::OnBnClickedOk);
@@ -101,10 +109,8 @@ void FaxHistorySettingsDialog::setVisible(bool visible) {
 
 void FaxHistorySettingsDialog::OnInitDialog() {
     TRACE_FUNCTION("FaxHistorySettingsDialog::OnInitDialog");
-    const FaxHistorySettingsLayout layout(screenDPI(this));
+    const DPI dpi = screenDPI(this);
     setWindowTitle(catalogText(u"history_setting_title"));
-    const PixelSize client = layout.clientSize();
-    setFixedSize(client.width, client.height);
 
     const struct {
         QWidget *control;
@@ -121,7 +127,6 @@ void FaxHistorySettingsDialog::OnInitDialog() {
         {helpButton, FaxHistorySettingsLayout::HelpButton, u"history_help"},
     };
     for (const auto &c : controls) {
-        moveTo(c.control, layout.place(c.place));
         if (c.key.empty())
             continue;
         if (auto *label = qobject_cast<QLabel *>(c.control))
@@ -131,12 +136,23 @@ void FaxHistorySettingsDialog::OnInitDialog() {
         else if (auto *button = qobject_cast<QAbstractButton *>(c.control))
             button->setText(catalogText(c.key));
     }
-    const int shieldHeight = okButton->height() * 2 / 3;
+    // The shield's size follows the button's height, which no text changes.
+    const int shieldHeight = FaxHistorySettingsLayout(dpi).place(FaxHistorySettingsLayout::OkButton).height * 2 / 3;
     okButton->setIcon(elevationShield(shieldHeight));
     okButton->setIconSize(QSize(shieldHeight * 7 / 8, shieldHeight));
-
     for (const std::u16string &choice : FaxHistoryViewData::saveNumberChoices())
         numberBox->addItem(catalogText(u"savenum_" + choice));
+
+    // Placed once every text is in: a control whose text needs more room gets it.
+    FaxHistorySettingsLayout::TextWidths widths{};
+    for (const auto &c : controls)
+        widths[c.place] = neededWidth(*c.control);
+    const FaxHistorySettingsLayout layout(dpi, widths);
+    const PixelSize client = layout.clientSize();
+    setFixedSize(client.width, client.height);
+    for (const auto &c : controls)
+        moveTo(c.control, layout.place(c.place));
+
     numberChoice_ = defaultNumberChoice;
     const SaveOption options = FaxHistoryOptionAccess::get(viewData->getPrinterNameA());
     const std::u16string stored = fromUtf8(std::to_string(options.savenum));
@@ -234,7 +250,28 @@ bool FaxHistorySettingsDialog::eventFilter(QObject *watched, QEvent *event) {
         event->ignore();
         return true;
     }
+    if (event->type() == QEvent::KeyPress && moveContentsChoice(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
+}
+
+// An arrow key on a contents choice checks the one before it (left, up) or after it (right, down), round the group.
+bool FaxHistorySettingsDialog::moveContentsChoice(QObject *watched, const QKeyEvent *key) {
+    const QList<QAbstractButton *> buttons = contentsButtons->buttons();
+    const auto at = buttons.indexOf(qobject_cast<QAbstractButton *>(watched));
+    if (at < 0 || key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    int step = 0;
+    if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+        step = -1;
+    else if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+        step = 1;
+    if (step == 0)
+        return false;
+    QAbstractButton *next = buttons.at((at + step + buttons.size()) % buttons.size());
+    next->setChecked(true);
+    next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
 }
 
 void FaxHistorySettingsDialog::OnBnClickedSettingsHelp() {

@@ -11,6 +11,7 @@ class FaxHistoryViewData;
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -44,6 +45,7 @@ private:
     void OnBnClickedSettingsCancel();
     void OnHelpInfo();
     bool confirmDiscard();
+    bool moveContentsChoice(QObject *watched, const QKeyEvent *key);
     void runOptionTool(const std::u16string &argument);
 
     int contentsChoice_ = 0;

@@ -19,10 +19,17 @@
 #include "viewer/widgets/WindowSizing.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QListView>
 #include <QMenuBar>
+#include <QSplitter>
+#include <QStyle>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -42,6 +49,26 @@ constexpr std::array<MenuItem, 5> logItems{{{MainFrame::optionCommand, u"menu_lo
                                             {MainFrame::exitCommand, u"menu_log_exit"}}};
 // The first four of the Log items are for administrators only.
 constexpr size_t administratorLogItems = 4;
+
+// The folder picker's column headings and side bar are sized in pixels as at 96 dpi in English: each is widened to
+// what its texts need.
+void widenToTheirTexts(QFileDialog &picker) {
+    for (QHeaderView *header : picker.findChildren<QHeaderView *>())
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+    auto *sidebar = picker.findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = picker.findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (!sidebar || !splitter || splitter->count() != 2)
+        return;
+    QList<int> sizes = splitter->sizes();
+    const int needed = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() +
+                       sidebar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sidebar);
+    if (sizes.size() == 2 && sizes[0] < needed) {
+        sizes[1] = std::max(0, sizes[1] - (needed - sizes[0]));
+        sizes[0] = needed;
+        splitter->setSizes(sizes);
+    }
+}
 
 } // namespace
 
@@ -83,7 +110,8 @@ bool MainFrame::create() {
     }
     setTabOrder();
     setWindowTitle(catalogText(u"history_title"));
-    const MainFrameLayout layout(screenDPI(this));
+    measureTexts();
+    const MainFrameLayout layout(screenDPI(this), textWidths);
     const PixelSize initial = layout.initialClientSize();
     const PixelSize minimum = layout.minimumClientSize();
     setClientSize(*this, initial.width, initial.height);
@@ -191,6 +219,37 @@ QString MainFrame::countText() const {
     return catalogText(u"history_total") + QString::number(viewData->getFilteredHistoryCount());
 }
 
+// The count is measured with five digits, as many as the largest history holds, so it keeps its place as it changes.
+void MainFrame::measureTexts() {
+    textWidths = {textWidth(*historyCount, catalogText(u"history_total") + QStringLiteral("00000")),
+                  textWidth(*searchConditionText, catalogText(u"search_condition"))};
+}
+
+// Only a window narrower than it opened gives the labels less than they need: the count then shortens its words and
+// keeps its number, the search label shortens at its end.
+void MainFrame::fitTexts() {
+    if (!historyCount || !searchConditionText)
+        return;
+    const QString words = catalogText(u"history_total");
+    const QString number = QString::number(viewData->getFilteredHistoryCount());
+    const QString label = catalogText(u"search_condition");
+    // Until the labels have their places they hold their whole texts.
+    if (!placed) {
+        historyCount->setText(words + number);
+        searchConditionText->setText(label);
+        return;
+    }
+    const QFontMetrics metrics = historyCount->fontMetrics();
+    const auto fitted = [&](const QLabel &shown, const QString &text, const QString &kept) {
+        if (textWidth(shown, text + kept) <= shown.width())
+            return text + kept;
+        const int room = shown.width() - textWidth(shown, kept);
+        return metrics.elidedText(text, Qt::ElideRight, std::max(0, room)) + kept;
+    };
+    historyCount->setText(fitted(*historyCount, words, number));
+    searchConditionText->setText(fitted(*searchConditionText, label, QString()));
+}
+
 QAction *MainFrame::commandAction(int id) const {
     const auto found = actions.find(id);
     return found == actions.end() ? nullptr : found->second;
@@ -260,19 +319,21 @@ void MainFrame::onCommand(int id) {
 
 void MainFrame::OnSize(int cx, int cy) {
     TRACE_FUNCTION("MainFrame::OnSize");
-    const MainFrameLayout layout(screenDPI(this));
+    const MainFrameLayout layout(screenDPI(this), textWidths);
     const PixelSize client{cx, cy};
     moveTo(historyCount, layout.place(MainFrameLayout::HistoryCount, client));
     moveTo(searchConditionText, layout.place(MainFrameLayout::SearchConditionText, client));
     moveTo(searchColumn, layout.place(MainFrameLayout::SearchColumn, client));
     moveTo(searchBox, layout.place(MainFrameLayout::SearchBox, client));
     moveTo(jobListView, layout.place(MainFrameLayout::JobListView, client));
+    placed = true;
+    fitTexts();
 }
 
 void MainFrame::OnEnUpdateSearchBox() {
     TRACE_FUNCTION("MainFrame::OnEnUpdateSearchBox");
     viewData->setFilterText(searchBox->text().toStdU16String());
-    historyCount->setText(countText());
+    fitTexts();
     centralWidget()->update();
     jobListView->updateView();
 }
@@ -307,12 +368,14 @@ void MainFrame::OnMenuBackupHistory() {
     TRACE_FUNCTION("MainFrame::OnMenuBackupHistory");
     // Qt's own folder picker, the same on every desktop. Its lists are sized in pixels: on a screen of more than
     // 96 dpi it grows as the viewer's windows do, or their columns are cut off.
-    QFileDialog picker(this);
+    // It opens on the user's home folder: the working folder a viewer was started in is often not the user's own.
+    QFileDialog picker(this, QString(), QDir::homePath());
     picker.setFileMode(QFileDialog::Directory);
     picker.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     const DPI dpi = screenDPI(this);
     const QSize size = picker.sizeHint();
     picker.resize(dpi.scaleX(size.width()), dpi.scaleY(size.height()));
+    widenToTheirTexts(picker);
     if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
         return;
     const QString folder = picker.selectedFiles().constFirst();

@@ -3,6 +3,8 @@
 // history, and every command turns into a call on the view model, a dialog or the help.
 #pragma once
 
+#include "viewer/MainFrameLayout.h"
+
 #include <QFont>
 #include <QMainWindow>
 
@@ -59,6 +61,8 @@ private:
     bool setupMenu();
     void setTabOrder();
     QString countText() const;
+    void measureTexts();
+    void fitTexts();
 
     void OnSize(int cx, int cy);
     void OnEnUpdateSearchBox();
@@ -80,6 +84,9 @@ private:
     QFont font;
     StaticText *historyCount = nullptr;
     StaticText *searchConditionText = nullptr;
+    // What the two labels' texts need, measured once their font is set.
+    MainFrameLayout::TextWidths textWidths{};
+    bool placed = false;
     std::map<int, QAction *> actions;
     // The first refresh waits until the window has been painted once, so the window never stays unseen meanwhile.
     bool painted = false;

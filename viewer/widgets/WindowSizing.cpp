@@ -2,6 +2,11 @@
 
 #include "viewer/WindowSize.h"
 
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 
@@ -59,4 +64,22 @@ void setMinimumClientSize(QWidget &window, int width, int height) {
 void moveTo(QWidget *control, const PixelRect &place) {
     if (control)
         control->setGeometry(place.x, place.y, place.width, place.height);
+}
+
+int textWidth(const QWidget &label, const QString &text) {
+    const QMargins margins = label.contentsMargins();
+    const auto *asLabel = qobject_cast<const QLabel *>(&label);
+    const int margin = asLabel ? 2 * asLabel->margin() : 0;
+    // Glyphs advance by fractions of a pixel: a width rounded down would cut the text's last one.
+    const auto advance = static_cast<int>(std::ceil(QFontMetricsF(label.font()).horizontalAdvance(text)));
+    return advance + margins.left() + margins.right() + margin;
+}
+
+int neededWidth(const QWidget &control) {
+    if (const auto *label = qobject_cast<const QLabel *>(&control))
+        return textWidth(*label, label->text());
+    // A group box's own size is its frame round the title.
+    if (qobject_cast<const QGroupBox *>(&control))
+        return control.minimumSizeHint().width();
+    return control.sizeHint().width();
 }

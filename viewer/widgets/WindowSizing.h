@@ -6,6 +6,7 @@
 #include "viewer/PixelRect.h"
 #include "viewer/PixelSize.h"
 
+class QString;
 class QWidget;
 
 // The logical resolution of the widget's screen; 96 dpi both ways without a widget.
@@ -18,3 +19,8 @@ PixelSize calcWindowSize(const QWidget &window, int width, int height);
 void setMinimumClientSize(QWidget &window, int width, int height);
 // Places a control of a client area; nothing for a control not yet made.
 void moveTo(QWidget *control, const PixelRect &place);
+// The width a label needs to show text whole in its font.
+int textWidth(const QWidget &label, const QString &text);
+// The width a control needs to show its own text whole: a label's text, a button's text with its mark or icon, a
+// group box's title, a choice box's longest item.
+int neededWidth(const QWidget &control);

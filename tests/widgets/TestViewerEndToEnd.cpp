@@ -134,7 +134,7 @@ protected:
     }
 
     // A shown window of the process other than those known; empty when none appears within the limit.
-    std::string newWindow(pid_t pid, const std::set<std::string> &known) const {
+    std::string newWindow(pid_t pid, const std::set<std::string> &known, int limitMs = windowLimitMs) const {
         std::string found;
         waitUntil(
             [&] {
@@ -143,7 +143,7 @@ protected:
                         found = id;
                 return !found.empty();
             },
-            windowLimitMs);
+            limitMs);
         return found;
     }
     bool shown(pid_t pid, const std::string &window) const {
@@ -181,10 +181,16 @@ protected:
         return false;
     }
 
-    // Opens the Log menu by its mnemonic from the main window; the menu's window, empty when it did not open.
+    // Opens the Log menu by its mnemonic from the main window; the menu's window, empty when it did not open. Keys
+    // pressed before the window is active again after a dialog are lost: as a person would, it presses again.
     std::string openLogMenu(pid_t viewer, const std::string &main) const {
-        pressIn(main, "alt+l");
-        return newWindow(viewer, {main});
+        for (int tries = 0; tries < 10; ++tries) {
+            pressIn(main, "alt+l");
+            const std::string menu = newWindow(viewer, {main}, 3000);
+            if (!menu.empty())
+                return menu;
+        }
+        return {};
     }
 
     void screenshot(const std::string &window, const std::string &name) const {

@@ -25,10 +25,11 @@ FileDescriptor openReadOnly(const std::string &path, FileTrust trust) {
 } // namespace
 
 bool isTrustedFile(const std::string &path, FileTrust trust) {
+    // An installed file is checked on the file opened, as the window will open it.
+    if (trust == FileTrust::installed)
+        return openTrustedFile(path, trust).valid();
     struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !trusted(st, trust))
-        return false;
-    return trust == FileTrust::own || openTrustedFile(path, trust).valid();
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && trusted(st, trust);
 }
 
 FileDescriptor openTrustedFile(const std::string &path, FileTrust trust) {

@@ -11,8 +11,7 @@
 
 namespace platform {
 
-SharedFileResult ensureSharedFile(const std::string &path) {
-    const SharedAccess access = SharedAccess::machine();
+SharedFileResult ensureSharedFile(const std::string &path, const SharedAccess &access) {
     if (access.group() == SharedAccess::Group::unreadable)
         return SharedFileResult::notShareable;
     const mode_t mode = static_cast<mode_t>(access.fileMode());

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class SharedAccess;
+
 enum class SharedFileResult {
     ready,
     linked,       // a symbolic link on the path below the common application-data folder
@@ -17,6 +19,6 @@ enum class SharedFileResult {
 // Makes path a regular file the fax users may read and write (SharedAccess::fileMode with the group, whatever the
 // umask): created empty when missing; an existing file is admitted as SharedAccess::admit says. Links are followed
 // only up to the common application-data folder.
-SharedFileResult ensureSharedFile(const std::string &path);
+SharedFileResult ensureSharedFile(const std::string &path, const SharedAccess &access);
 
 } // namespace platform

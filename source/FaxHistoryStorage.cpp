@@ -5,8 +5,8 @@
 #include "common/FaxHistoryConstants.h"
 #include "common/FileAccess.h"
 #include "common/StringUtility.h"
-#include "common/SystemInfo.h"
 #include "common/TraceScope.h"
+#include "platform/MachinePaths.h"
 #include "platform/NoFollowFolder.h"
 #include "platform/RegularFileBelow.h"
 #include "platform/SharedAccess.h"
@@ -162,12 +162,14 @@ bool FaxHistoryStorage::initialize() {
             const AccessRules rules = everyoneFullAccess();
             createDirectories(folder, &rules);
         }
-        if (!admitFolders())
+        // Read once for the folders and the file alike.
+        const platform::SharedAccess access = platform::SharedAccess::machine();
+        if (!admitFolders(access))
             return false;
         // Another user's notifier writes the same file, and SQLite gives its journal the database's mode.
         std::string file = saveFolder;
         file += databaseFileName;
-        if (const auto result = platform::ensureSharedFile(file); result != platform::SharedFileResult::ready) {
+        if (const auto result = platform::ensureSharedFile(file, access); result != platform::SharedFileResult::ready) {
             TRACE_ERROR_FORMAT("FaxHistoryStorage::initialize", "The history database is refused (%s): %s",
                                sharedFileRefusal(result), file.c_str());
             return false;
@@ -188,9 +190,10 @@ bool FaxHistoryStorage::initialize() {
 
 // Every folder from below the common application-data folder down to the image folder is the fax users' own:
 // made with their group where missing, tightened where this process may, refused otherwise.
-bool FaxHistoryStorage::admitFolders() {
+bool FaxHistoryStorage::admitFolders(const platform::SharedAccess &access) {
     TRACE_FUNCTION("FaxHistoryStorage::admitFolders");
-    const std::string appData = toUtf8(SystemInfo().getCommonAppDataPath()) + "/";
+    // The folder getSaveFolderPath has just made sure of.
+    const std::string appData = platform::commonAppDataFolder() + "/";
     if (appData.size() < 2 || saveFolder.compare(0, appData.size(), appData) != 0) {
         TRACE_ERROR_IN("FaxHistoryStorage::admitFolders", "The history folder is not below the common application-data "
                                                           "folder.");
@@ -198,7 +201,6 @@ bool FaxHistoryStorage::admitFolders() {
     }
     const std::string below = saveFolder.substr(appData.size()) + std::string(imageFolderName);
     std::string refused;
-    const platform::SharedAccess access = platform::SharedAccess::machine();
     if (platform::NoFollowFolder::open(appData).usersFolder(below, access, refused).valid())
         return true;
     TRACE_ERROR_FORMAT("FaxHistoryStorage::admitFolders",

@@ -13,7 +13,8 @@
 
 namespace platform {
 class NoFollowFolder;
-}
+class SharedAccess;
+} // namespace platform
 
 class FaxHistoryStorage {
 public:
@@ -53,7 +54,7 @@ public:
 
 private:
     explicit FaxHistoryStorage(const std::string &printerName);
-    bool admitFolders();
+    bool admitFolders(const platform::SharedAccess &access);
     bool insertRow(const std::string &table, const FieldMap &record);
     void deleteUnnamedImages();
     bool deleteImageBelow(const std::string &relative);
